@@ -1,0 +1,27 @@
+#include "file_selector_plugin.h"
+
+#include "core/platform/platform_registry.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+QCoro::Task<std::optional<QString>> DesktopFileSelector::getSaveLocation(QString suggestedName,
+                                                                         QStringList extensions)
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    const QString filter = patterns.isEmpty() ? QString() : patterns.join(QLatin1Char(' '));
+    const QString start =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggestedName);
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), start, filter);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+void registerFileSelectorPlugin(const PluginRegistrar &registrar)
+{
+    registrar.registry().setFileSelector(std::make_shared<DesktopFileSelector>());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/platform/file_selector.h"
+
+class PluginRegistrar;
+
+// The native save dialog of the desktop.
+class DesktopFileSelector : public FileSelector {
+public:
+    QCoro::Task<std::optional<QString>> getSaveLocation(QString suggestedName, QStringList extensions) override;
+};
+
+void registerFileSelectorPlugin(const PluginRegistrar &registrar);

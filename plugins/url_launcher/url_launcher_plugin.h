@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/platform/url_launcher.h"
+
+class PluginRegistrar;
+
+// Opens web addresses in the reader's browser. Anything but http and https is refused: the desktop's opener
+// would happily run a local file or another program's URL scheme.
+class DesktopUrlLauncher : public UrlLauncher {
+public:
+    QCoro::Task<bool> launch(QUrl url) override;
+    static bool isLaunchable(const QUrl &url);
+};
+
+void registerUrlLauncherPlugin(const PluginRegistrar &registrar);

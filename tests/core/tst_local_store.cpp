@@ -1,0 +1,238 @@
+#include "data/local_store.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2026, 3, 4), QTime(9, 30), Qt::LocalTime);
+
+// An INI file written by hand, as another run of the program would leave it: INI keeps no types, so every
+// value comes back as text, which is exactly what a fresh start sees.
+QString writeIni(const QTemporaryDir &dir, const QByteArray &body)
+{
+    static int counter = 0;
+    const QString path = dir.filePath(QStringLiteral("prefs-%1.ini").arg(++counter));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("[General]\n" + body);
+    return path;
+}
+
+LocalStore storeFor(const QString &path)
+{
+    return LocalStore::openFile(path, [] { return kNow; });
+}
+
+} // namespace
+
+class LocalStoreTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void defaultsWhenEmpty()
+    {
+        const LocalStore store = storeFor(writeIni(m_dir, ""));
+        QCOMPARE(store.readLanguage(), AppLanguage(AppLanguage::chinese));
+        QCOMPARE(store.readTheme(), ThemeMode::system);
+        QCOMPARE(store.readTextScale(), 1.0);
+        QCOMPARE(store.readOnboarded(), false);
+        QCOMPARE(store.readNotifications(), true);
+        QCOMPARE(store.readOffline(), false);
+        QCOMPARE(store.readRate(), 1.0);
+        QVERIFY(store.readVoiceSelections().isEmpty());
+        QVERIFY(store.readBookmarks().isEmpty());
+        QVERIFY(store.readHistory().isEmpty());
+        QVERIFY(store.readSearches().isEmpty());
+        QVERIFY(!store.readAuthToken().has_value());
+    }
+
+    void untypedValuesFromAFreshStart()
+    {
+        const LocalStore store = storeFor(writeIni(m_dir, "settings.language=ja\n"
+                                                          "settings.theme=dark\n"
+                                                          "settings.textScale=1.15\n"
+                                                          "settings.onboarded=true\n"
+                                                          "settings.notifications=false\n"
+                                                          "settings.offline=true\n"
+                                                          "settings.rate=1.5\n"
+                                                          "library.searches=only\n"));
+        QCOMPARE(store.readLanguage(), AppLanguage(AppLanguage::japanese));
+        QCOMPARE(store.readTheme(), ThemeMode::dark);
+        QCOMPARE(store.readTextScale(), 1.15);
+        QCOMPARE(store.readOnboarded(), true);
+        QCOMPARE(store.readNotifications(), false);
+        QCOMPARE(store.readOffline(), true);
+        QCOMPARE(store.readRate(), 1.5);
+        // A one-item list is stored as a plain value.
+        QCOMPARE(store.readSearches(), QStringList{QStringLiteral("only")});
+    }
+
+    void oddStoredValues_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("capital D theme") << QByteArray("settings.theme=Dark\n") << "zh-CN" << int(ThemeMode::system) << 1.0;
+        QTest::newRow("unknown language") << QByteArray("settings.language=ar\n") << "en" << int(ThemeMode::system) << 1.0;
+        QTest::newRow("text under a number") << QByteArray("settings.textScale=big\n") << "zh-CN" << int(ThemeMode::system) << 1.0;
+        QTest::newRow("light") << QByteArray("settings.theme=light\nsettings.textScale=0.9\n") << "zh-CN" << int(ThemeMode::light) << 0.9;
+    }
+
+    void oddStoredValues()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, language);
+        QFETCH(int, theme);
+        QFETCH(double, scale);
+        const LocalStore store = storeFor(writeIni(m_dir, ini));
+        QCOMPARE(store.readLanguage().code(), language);
+        QCOMPARE(int(store.readTheme()), theme);
+        QCOMPARE(store.readTextScale(), scale);
+    }
+
+    void selectionMaps_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("expected"); // key=value pairs
+        QTest::newRow("object") << R"({"en":"ava","zh-CN":"xiaoxiao"})" << QStringList{"en=ava", "zh-CN=xiaoxiao"};
+        QTest::newRow("non-text values") << R"({"a":1,"b":null,"c":true,"d":1.5})"
+                                         << QStringList{"a=1", "b=null", "c=true", "d=1.5"};
+        QTest::newRow("array") << R"(["en","ava"])" << QStringList{};
+        QTest::newRow("broken json") << R"({"en":)" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+
+    void selectionMaps()
+    {
+        QFETCH(QString, json);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.ini"));
+        {
+            QSettings raw(path, QSettings::IniFormat);
+            raw.setValue(QString::fromLatin1(prefkeys::kVoiceSelections), json);
+            raw.setValue(QString::fromLatin1(prefkeys::kDialectSelections), json);
+        }
+        const LocalStore store = storeFor(path);
+        for (const auto &map : {store.readVoiceSelections(), store.readDialectSelections()}) {
+            QStringList pairs;
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+                pairs.append(it.key() + QLatin1Char('=') + it.value());
+            QCOMPARE(pairs, expected);
+        }
+    }
+
+    void bookmarksKeepFirstPlace()
+    {
+        const LocalStore store = storeFor(writeIni(m_dir, "library.bookmarks=b, a, b, c, a\n"));
+        QCOMPARE(store.readBookmarks(), (QStringList{"b", "a", "c"}));
+    }
+
+    void historySkipsBrokenItems()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.ini"));
+        {
+            QSettings raw(path, QSettings::IniFormat);
+            raw.setValue(QString::fromLatin1(prefkeys::kHistory),
+                         QStringList{
+                             R"({"id":"good","readAt":"2026-02-01T08:00:00.250Z"})",
+                             R"(not json)",
+                             R"({"readAt":"2026-02-01T08:00:00Z"})",
+                             R"({"id":7})",
+                             R"(["id","x"])",
+                             R"({"id":"wrong-time-type","readAt":5})",
+                             R"({"id":"bad-time","readAt":"yesterday"})",
+                             R"({"id":"no-time"})",
+                         });
+        }
+        const QList<HistoryEntry> history = storeFor(path).readHistory();
+        QCOMPARE(history.size(), 3);
+        QCOMPARE(history.at(0).id, QStringLiteral("good"));
+        QCOMPARE(history.at(0).readAt, QDateTime(QDate(2026, 2, 1), QTime(8, 0, 0, 250), Qt::UTC));
+        QCOMPARE(history.at(1).id, QStringLiteral("bad-time"));
+        QCOMPARE(history.at(1).readAt, kNow);
+        QCOMPARE(history.at(2).id, QStringLiteral("no-time"));
+        QCOMPARE(history.at(2).readAt, kNow);
+    }
+
+    void historyRoundTripThroughAFreshRead()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("w.ini"));
+        const QList<HistoryEntry> history{
+            {QStringLiteral("local"), QDateTime(QDate(2026, 1, 2), QTime(23, 30, 0, 5), Qt::LocalTime)},
+            {QStringLiteral("utc"), QDateTime(QDate(2026, 1, 3), QTime(1, 2, 3, 400), Qt::UTC)},
+        };
+        {
+            LocalStore store = storeFor(written);
+            store.writeHistory(history);
+            store.writeBookmarks({QStringLiteral("x"), QStringLiteral("y")});
+            store.sync();
+        }
+        // Copy the file so the read does not come from this process's settings cache.
+        const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+        QVERIFY(QFile::copy(written, copy));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray raw = file.readAll();
+        QVERIFY2(raw.contains(R"(2026-01-02T23:30:00.005)") && !raw.contains("23:30:00.005Z"), raw.constData());
+        QVERIFY2(raw.contains(R"(2026-01-03T01:02:03.400Z)"), raw.constData());
+        const LocalStore fresh = storeFor(copy);
+        QCOMPARE(fresh.readHistory(), history);
+        QCOMPARE(fresh.readBookmarks(), (QStringList{"x", "y"}));
+    }
+
+    void clearLibraryAndLegacyToken()
+    {
+        QTemporaryDir dir;
+        const QString path = writeIni(dir, "library.bookmarks=a, b\n"
+                                           "library.history=\"{\\\"id\\\":\\\"a\\\"}\"\n"
+                                           "library.searches=q1, q2\n"
+                                           "account.token=legacy-secret\n"
+                                           "settings.language=fr\n");
+        LocalStore store = storeFor(path);
+        QCOMPARE(store.readAuthToken(), std::optional<QString>(QStringLiteral("legacy-secret")));
+        store.clearAuthToken();
+        QVERIFY(!store.readAuthToken().has_value());
+        QVERIFY(!store.readBookmarks().isEmpty());
+        [&]() -> QCoro::Task<void> { co_await store.clearLibrary(); }();
+        QVERIFY(store.readBookmarks().isEmpty());
+        QVERIFY(store.readHistory().isEmpty());
+        QVERIFY(store.readSearches().isEmpty());
+        // Settings are not part of the library.
+        QCOMPARE(store.readLanguage(), AppLanguage(AppLanguage::french));
+    }
+
+    void writersStoreWhatReadersExpect()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rw.ini"));
+        {
+            LocalStore store = storeFor(path);
+            store.writeLanguage(AppLanguage::korean);
+            store.writeTheme(ThemeMode::light);
+            store.writeOnboarded();
+            store.writeVoiceSelections({{QStringLiteral("en"), QStringLiteral("ava")}});
+            store.sync();
+        }
+        QSettings raw(dir.filePath(QStringLiteral("rw.ini")), QSettings::IniFormat);
+        QCOMPARE(raw.value(QString::fromLatin1(prefkeys::kLanguage)).toString(), QStringLiteral("ko"));
+        QCOMPARE(raw.value(QString::fromLatin1(prefkeys::kTheme)).toString(), QStringLiteral("light"));
+        QCOMPARE(raw.value(QString::fromLatin1(prefkeys::kVoiceSelections)).toString(), QStringLiteral(R"({"en":"ava"})"));
+        LocalStore store = storeFor(path);
+        QCOMPARE(store.readOnboarded(), true);
+        store.resetOnboarding();
+        QCOMPARE(store.readOnboarded(), false);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalStoreTest)
+#include "tst_local_store.moc"

@@ -1,0 +1,167 @@
+#include "fake_platform.h"
+
+#include <QLabel>
+
+void FakeAudioPlayer::setSourceBytes(const QByteArray &bytes, const QString &nameHint)
+{
+    sourceBytes = bytes;
+    sourceName = nameHint;
+    m_position = 0;
+    calls.append(QStringLiteral("source"));
+}
+
+void FakeAudioPlayer::setSourceAsset(const QString &assetPath)
+{
+    sourceBytes.clear();
+    sourceName = assetPath;
+    m_position = 0;
+    calls.append(QStringLiteral("source"));
+}
+
+void FakeAudioPlayer::play()
+{
+    m_state = State::Playing;
+    calls.append(QStringLiteral("play"));
+}
+
+void FakeAudioPlayer::pause()
+{
+    if (m_state == State::Playing)
+        m_state = State::Paused;
+    calls.append(QStringLiteral("pause"));
+}
+
+void FakeAudioPlayer::resume()
+{
+    m_state = State::Playing;
+    calls.append(QStringLiteral("resume"));
+}
+
+void FakeAudioPlayer::stop()
+{
+    m_state = State::Stopped;
+    m_position = 0;
+    calls.append(QStringLiteral("stop"));
+}
+
+void FakeAudioPlayer::seek(qint64 ms)
+{
+    m_position = ms;
+    calls.append(QStringLiteral("seek"));
+}
+
+void FakeAudioPlayer::emitPosition(qint64 ms)
+{
+    m_position = ms;
+    if (m_events.positionChanged)
+        m_events.positionChanged(ms);
+}
+
+void FakeAudioPlayer::emitDuration(qint64 ms)
+{
+    m_duration = ms;
+    if (m_events.durationChanged)
+        m_events.durationChanged(ms);
+}
+
+void FakeAudioPlayer::emitCompleted()
+{
+    m_state = m_releaseMode == ReleaseMode::Loop ? State::Playing : State::Completed;
+    if (m_events.completed)
+        m_events.completed();
+}
+
+void FakeAudioPlayer::emitFailure(const QString &message)
+{
+    m_state = State::Stopped;
+    if (m_events.failed)
+        m_events.failed(message);
+}
+
+QCoro::Task<std::optional<QString>> FakeFileSelector::getSaveLocation(QString suggestedName, QStringList)
+{
+    suggestedNames.append(suggestedName);
+    co_return answer;
+}
+
+QCoro::Task<bool> FakeCloudCore::initializeApp(CloudOptions options)
+{
+    requests.append(options);
+    m_initialized = succeed;
+    co_return succeed;
+}
+
+QCoro::Task<SecureStorage::ReadResult> FakeSecureStorage::read(QString key)
+{
+    log.append(QStringLiteral("read:") + key);
+    if (forcedStatus)
+        co_return ReadResult{*forcedStatus, {}};
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        co_return ReadResult{Status::NotFound, {}};
+    co_return ReadResult{Status::Ok, *it};
+}
+
+QCoro::Task<SecureStorage::Status> FakeSecureStorage::write(QString key, QString value)
+{
+    log.append(QStringLiteral("write:") + key);
+    if (forcedStatus)
+        co_return *forcedStatus;
+    values.insert(key, value);
+    co_return Status::Ok;
+}
+
+QCoro::Task<SecureStorage::Status> FakeSecureStorage::remove(QString key)
+{
+    log.append(QStringLiteral("remove:") + key);
+    if (forcedStatus)
+        co_return *forcedStatus;
+    values.remove(key);
+    co_return Status::Ok;
+}
+
+QCoro::Task<QString> FakePasskeys::registerCredential(QString optionsJson)
+{
+    requests.append(optionsJson);
+    if (failWith)
+        throw PasskeyError(*failWith, QStringLiteral("fake passkey failure"));
+    co_return registrationAnswer;
+}
+
+QCoro::Task<QString> FakePasskeys::authenticate(QString optionsJson)
+{
+    requests.append(optionsJson);
+    if (failWith)
+        throw PasskeyError(*failWith, QStringLiteral("fake passkey failure"));
+    co_return authenticationAnswer;
+}
+
+QCoro::Task<bool> FakeUrlLauncher::launch(QUrl url)
+{
+    launched.append(url);
+    co_return succeed;
+}
+
+QWidget *FakeVideoPlayer::createView(const QUrl &url, QWidget *parent)
+{
+    created.append(url);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(url.toString());
+    return label;
+}
+
+FakePlatform::FakePlatform()
+{
+    registry.setAudioPlayerFactory([this] {
+        auto player = std::make_unique<FakeAudioPlayer>();
+        audioPlayers.push_back(player.get());
+        return std::unique_ptr<AudioPlayer>(std::move(player));
+    });
+    registry.setFileSelector(fileSelector);
+    registry.setCloudCore(cloudCore);
+    registry.setSecureStorage(secureStorage);
+    registry.setPasskeys(passkeys);
+    registry.setUrlLauncher(urlLauncher);
+    registry.setVideoPlayer(videoPlayer);
+}

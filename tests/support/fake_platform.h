@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/platform/platform_registry.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+// Fakes of every native plugin. Each records what the application asked of it and answers as scripted.
+
+class FakeAudioPlayer : public AudioPlayer {
+public:
+    void setSourceBytes(const QByteArray &bytes, const QString &nameHint) override;
+    void setSourceAsset(const QString &assetPath) override;
+    void play() override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    void seek(qint64 ms) override;
+    void setPlaybackRate(double rate) override { m_rate = rate; calls.append(QStringLiteral("rate")); }
+    void setVolume(double volume) override { m_volume = volume; }
+    void setReleaseMode(ReleaseMode mode) override { m_releaseMode = mode; }
+    qint64 position() const override { return m_position; }
+    qint64 duration() const override { return m_duration; }
+    State state() const override { return m_state; }
+    void setEvents(Events events) override { m_events = std::move(events); }
+
+    // Drive the player from a test as the platform would.
+    void emitPosition(qint64 ms);
+    void emitDuration(qint64 ms);
+    void emitCompleted();
+    void emitFailure(const QString &message);
+
+    QByteArray sourceBytes;
+    QString sourceName; // name hint or asset path of the current source
+    QStringList calls;  // "source", "play", "pause", "resume", "stop", "seek", "rate" in call order
+    double rate() const { return m_rate; }
+    double volume() const { return m_volume; }
+    ReleaseMode releaseMode() const { return m_releaseMode; }
+
+private:
+    Events m_events;
+    State m_state = State::Stopped;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    double m_rate = 1.0;
+    double m_volume = 1.0;
+    ReleaseMode m_releaseMode = ReleaseMode::Stop;
+};
+
+class FakeFileSelector : public FileSelector {
+public:
+    QCoro::Task<std::optional<QString>> getSaveLocation(QString suggestedName, QStringList extensions) override;
+    std::optional<QString> answer; // nothing means "cancelled"
+    QStringList suggestedNames;
+};
+
+class FakeCloudCore : public CloudCore {
+public:
+    QCoro::Task<bool> initializeApp(CloudOptions options) override;
+    bool isInitialized() const override { return m_initialized; }
+    bool succeed = true;
+    QList<CloudOptions> requests;
+
+private:
+    bool m_initialized = false;
+};
+
+class FakeSecureStorage : public SecureStorage {
+public:
+    QCoro::Task<ReadResult> read(QString key) override;
+    QCoro::Task<Status> write(QString key, QString value) override;
+    QCoro::Task<Status> remove(QString key) override;
+    QHash<QString, QString> values;
+    // When set, every operation answers with this status and changes nothing.
+    std::optional<Status> forcedStatus;
+    QStringList log; // "read:key", "write:key", "remove:key"
+};
+
+class FakePasskeys : public Passkeys {
+public:
+    bool isSupported() const override { return supported; }
+    QCoro::Task<QString> registerCredential(QString optionsJson) override;
+    QCoro::Task<QString> authenticate(QString optionsJson) override;
+    bool supported = true;
+    QString registrationAnswer;
+    QString authenticationAnswer;
+    std::optional<PasskeyError::Kind> failWith;
+    QStringList requests;
+};
+
+class FakeUrlLauncher : public UrlLauncher {
+public:
+    QCoro::Task<bool> launch(QUrl url) override;
+    bool succeed = true;
+    QList<QUrl> launched;
+};
+
+class FakeVideoPlayer : public VideoPlayer {
+public:
+    QWidget *createView(const QUrl &url, QWidget *parent) override;
+    QList<QUrl> created;
+};
+
+// A registry holding one fake of each kind; the audio factory hands out fresh players and keeps them visible.
+class FakePlatform {
+public:
+    FakePlatform();
+    PlatformRegistry registry;
+    std::shared_ptr<FakeFileSelector> fileSelector = std::make_shared<FakeFileSelector>();
+    std::shared_ptr<FakeCloudCore> cloudCore = std::make_shared<FakeCloudCore>();
+    std::shared_ptr<FakeSecureStorage> secureStorage = std::make_shared<FakeSecureStorage>();
+    std::shared_ptr<FakePasskeys> passkeys = std::make_shared<FakePasskeys>();
+    std::shared_ptr<FakeUrlLauncher> urlLauncher = std::make_shared<FakeUrlLauncher>();
+    std::shared_ptr<FakeVideoPlayer> videoPlayer = std::make_shared<FakeVideoPlayer>();
+    // Every audio player the application created, in creation order (owned by the application).
+    std::vector<FakeAudioPlayer *> audioPlayers;
+};
