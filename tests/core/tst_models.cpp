@@ -137,6 +137,13 @@ private slots:
                  QStringLiteral("assets/images/default-cover.png"));
     }
 
+    void packagedCoverIsKept()
+    {
+        QCOMPARE(article({{"en", text("t")}}, 0, QString(), QStringLiteral("city.jpg")).imagePath(),
+                 QStringLiteral("assets/images/city.jpg"));
+        QCOMPARE(packagedCoverAsset(QStringLiteral("default-cover.png")), QStringLiteral("default-cover.png"));
+    }
+
     void categoryFromName()
     {
         QCOMPARE(NewsCategory::fromName(QStringLiteral("breaking")), NewsCategory(NewsCategory::breaking));
