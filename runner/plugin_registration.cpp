@@ -1,12 +1,16 @@
 #include "plugin_registration.h"
 
+#include "cloud_core/cloud_core_plugin.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "file_selector/file_selector_plugin.h"
+#include "secure_storage/secure_storage_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
 
 void RegisterAppPlugins(PlatformRegistry &registry)
 {
     registerFileSelectorPlugin(registry.registrarFor(pluginnames::kFileSelector));
+    registerCloudCorePlugin(registry.registrarFor(pluginnames::kCloudCore));
+    registerSecureStoragePlugin(registry.registrarFor(pluginnames::kSecureStorage));
     registerUrlLauncherPlugin(registry.registrarFor(pluginnames::kUrlLauncher));
 }

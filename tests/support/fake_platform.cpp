@@ -78,17 +78,86 @@ void FakeAudioPlayer::emitFailure(const QString &message)
         m_events.failed(message);
 }
 
+void FakeAudioPlayer::emitStarted()
+{
+    if (m_events.started)
+        m_events.started();
+}
+
 QCoro::Task<std::optional<QString>> FakeFileSelector::getSaveLocation(QString suggestedName, QStringList)
 {
     suggestedNames.append(suggestedName);
     co_return answer;
 }
 
+void FakeCloudCore::record(const QString &call)
+{
+    calls.append(call);
+    if (call == failAt)
+        throw CloudError("fake cloud failure");
+}
+
 QCoro::Task<bool> FakeCloudCore::initializeApp(CloudOptions options)
 {
     requests.append(options);
+    record(QStringLiteral("initializeApp"));
     m_initialized = succeed;
     co_return succeed;
+}
+
+QCoro::Task<bool> FakeCloudCore::requestNotificationPermission()
+{
+    record(QStringLiteral("requestPermission"));
+    co_return permissionGranted;
+}
+
+QCoro::Task<std::optional<QString>> FakeCloudCore::messagingToken()
+{
+    record(QStringLiteral("token"));
+    co_return token;
+}
+
+void FakeCloudCore::onTokenRefresh(TokenHandler handler)
+{
+    record(QStringLiteral("onTokenRefresh"));
+    m_tokenHandler = std::move(handler);
+}
+
+void FakeCloudCore::onMessage(MessageHandler handler)
+{
+    record(QStringLiteral("onMessage"));
+    m_messageHandler = std::move(handler);
+}
+
+void FakeCloudCore::onMessageOpened(MessageHandler handler)
+{
+    record(QStringLiteral("onMessageOpened"));
+    m_openedHandler = std::move(handler);
+}
+
+QCoro::Task<std::optional<CloudMessage>> FakeCloudCore::initialMessage()
+{
+    record(QStringLiteral("initialMessage"));
+    co_return launchMessage;
+}
+
+void FakeCloudCore::emitTokenRefresh(const QString &newToken)
+{
+    token = newToken;
+    if (m_tokenHandler)
+        m_tokenHandler(newToken);
+}
+
+void FakeCloudCore::emitMessage(const CloudMessage &message)
+{
+    if (m_messageHandler)
+        m_messageHandler(message);
+}
+
+void FakeCloudCore::emitMessageOpened(const CloudMessage &message)
+{
+    if (m_openedHandler)
+        m_openedHandler(message);
 }
 
 QCoro::Task<SecureStorage::ReadResult> FakeSecureStorage::read(QString key)

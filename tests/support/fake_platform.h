@@ -34,6 +34,7 @@ public:
     void emitDuration(qint64 ms);
     void emitCompleted();
     void emitFailure(const QString &message);
+    void emitStarted();
 
     QByteArray sourceBytes;
     QString sourceName; // name hint or asset path of the current source
@@ -63,11 +64,34 @@ class FakeCloudCore : public CloudCore {
 public:
     QCoro::Task<bool> initializeApp(CloudOptions options) override;
     bool isInitialized() const override { return m_initialized; }
+    QCoro::Task<bool> requestNotificationPermission() override;
+    QCoro::Task<std::optional<QString>> messagingToken() override;
+    void onTokenRefresh(TokenHandler handler) override;
+    void onMessage(MessageHandler handler) override;
+    void onMessageOpened(MessageHandler handler) override;
+    QCoro::Task<std::optional<CloudMessage>> initialMessage() override;
+
+    // Drive messaging from a test as the platform would; nothing happens without a subscribed handler.
+    void emitTokenRefresh(const QString &token);
+    void emitMessage(const CloudMessage &message);
+    void emitMessageOpened(const CloudMessage &message);
+
     bool succeed = true;
     QList<CloudOptions> requests;
+    bool permissionGranted = true;
+    std::optional<QString> token;                // what messagingToken answers
+    std::optional<CloudMessage> launchMessage;   // what initialMessage answers
+    QString failAt;                              // the call (named as in `calls`) that throws CloudError
+    // "initializeApp", "requestPermission", "token", "onTokenRefresh", "onMessage", "onMessageOpened",
+    // "initialMessage" in call order.
+    QStringList calls;
 
 private:
+    void record(const QString &call);
     bool m_initialized = false;
+    TokenHandler m_tokenHandler;
+    MessageHandler m_messageHandler;
+    MessageHandler m_openedHandler;
 };
 
 class FakeSecureStorage : public SecureStorage {

@@ -17,6 +17,9 @@ public:
         std::function<void(qint64 ms)> durationChanged;
         std::function<void()> completed;
         std::function<void(const QString &message)> failed;
+        // Sound is actually running after play() or resume(): the source has loaded and playback began.
+        // Once per call; not after a failure.
+        std::function<void()> started;
     };
 
     virtual ~AudioPlayer() = default;
@@ -25,8 +28,10 @@ public:
     virtual void setSourceBytes(const QByteArray &bytes, const QString &nameHint) = 0;
     // A packaged asset by its relative name, e.g. "assets/audio/radio/calm.wav".
     virtual void setSourceAsset(const QString &assetPath) = 0;
+    // From the start of the source.
     virtual void play() = 0;
     virtual void pause() = 0;
+    // From where it was paused (from the start after stop or the end).
     virtual void resume() = 0;
     virtual void stop() = 0;
     virtual void seek(qint64 ms) = 0;
