@@ -1,5 +1,6 @@
 #include "plugin_registration.h"
 
+#include "audio_player/audio_player_plugin.h"
 #include "cloud_core/cloud_core_plugin.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
@@ -9,6 +10,7 @@
 
 void RegisterAppPlugins(PlatformRegistry &registry)
 {
+    registerAudioPlayerPlugin(registry.registrarFor(pluginnames::kAudioPlayer));
     registerFileSelectorPlugin(registry.registrarFor(pluginnames::kFileSelector));
     registerCloudCorePlugin(registry.registrarFor(pluginnames::kCloudCore));
     registerSecureStoragePlugin(registry.registrarFor(pluginnames::kSecureStorage));
