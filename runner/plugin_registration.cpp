@@ -5,6 +5,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "file_selector/file_selector_plugin.h"
+#include "passkeys/passkeys_plugin.h"
 #include "secure_storage/secure_storage_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
 
@@ -14,5 +15,6 @@ void RegisterAppPlugins(PlatformRegistry &registry)
     registerFileSelectorPlugin(registry.registrarFor(pluginnames::kFileSelector));
     registerCloudCorePlugin(registry.registrarFor(pluginnames::kCloudCore));
     registerSecureStoragePlugin(registry.registrarFor(pluginnames::kSecureStorage));
+    registerPasskeysPlugin(registry.registrarFor(pluginnames::kPasskeys));
     registerUrlLauncherPlugin(registry.registrarFor(pluginnames::kUrlLauncher));
 }
