@@ -3,8 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TidraNewsApp::TidraNewsApp(QWidget *parent) : QWidget(parent)
-{
+TidraNewsApp::TidraNewsApp(AppState &state, QWidget *parent) : QWidget(parent), m_state(state) {
     setObjectName("TidraNewsApp");
     auto *layout = new QVBoxLayout(this);
     auto *brand = new QLabel(QStringLiteral("Tidra News"), this);

@@ -2,10 +2,17 @@
 
 #include <QWidget>
 
-// The root view of the application.
+class AppState;
+
+// The root view of the application. It reads the one AppState, which outlives it.
 class TidraNewsApp : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TidraNewsApp(QWidget *parent = nullptr);
+    explicit TidraNewsApp(AppState &state, QWidget *parent = nullptr);
+
+    AppState &state() const { return m_state; }
+
+private:
+    AppState &m_state;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +13,19 @@ class RunnerProcessTest : public QObject {
     Q_OBJECT
 
 private:
+    QTemporaryDir m_home;
+
+    // The runner writes preferences and caches: keep them out of the real user's folders.
+    QProcessEnvironment isolatedEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        return env;
+    }
+
     // A copy of the runner and its plugin libraries in a fresh folder, without the application library.
     static QString stageRunner(const QTemporaryDir &dir)
     {
@@ -51,6 +65,7 @@ private slots:
         }
 
         QProcess process;
+        process.setProcessEnvironment(isolatedEnvironment());
         process.start(runner, {QStringLiteral("-platform"), QStringLiteral("offscreen")});
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -64,6 +79,7 @@ private slots:
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setProcessEnvironment(isolatedEnvironment());
         process.start(QStringLiteral(TIDRANEWS_RUNNER_PATH),
                       {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--shot=home")});
         QVERIFY(process.waitForStarted(10000));
@@ -74,6 +90,8 @@ private slots:
         process.terminate();
         QVERIFY(process.waitForFinished(10000));
         QVERIFY(!process.readAllStandardError().contains("tidranews:"));
+        // The start option marked onboarding done in the isolated preferences, not in the real ones.
+        QVERIFY(QFile::exists(m_home.filePath(QStringLiteral("config/TidraNews/TidraNews.conf"))));
     }
 };
 

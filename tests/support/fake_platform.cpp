@@ -21,6 +21,7 @@ void FakeAudioPlayer::setSourceAsset(const QString &assetPath)
 void FakeAudioPlayer::play()
 {
     m_state = State::Playing;
+    m_position = 0; // play() starts the source from its beginning
     calls.append(QStringLiteral("play"));
 }
 

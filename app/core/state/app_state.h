@@ -1,0 +1,361 @@
+#pragma once
+
+// The one application state. Screens read its getters, connect to changed() and call its operations; they
+// never reach a backend client, a store or a plugin themselves.
+//
+// The class is written by concern. Each concern has a section below, marked by a banner naming the source
+// file that holds its code:
+//
+//     app_state.cpp                     construction and start-up (load)
+//     app_state_content.cpp             content refresh, sections, channels, feeds, reader tabs
+//     app_state_library.cpp             bookmarks, history and their synchronisation
+//     app_state_search.cpp              query, results, recent searches
+//     app_state_account.cpp             sign-in paths, session, account refresh, sign-out
+//     app_state_personalization.cpp     personalised feed, advertisements, interests, notifications, push
+//     app_state_offline_voices.cpp      offline articles, speech voice catalogue and selections
+//     app_state_settings.cpp            language, theme, sizes, switches, onboarding, cache
+//
+// A concern declares its operations in its own section (public ones first, private helpers in the private
+// part of that section) and defines them in its own file. Every field of every concern is declared once, in
+// the fields block at the end, with the start value that construction gives it.
+//
+// Notification: changed() is emitted by an operation exactly where its behaviour says "notify" and nowhere
+// else; tests count emissions. Emit it directly (`emit changed();`).
+//
+// Background work: an operation that is started and not awaited goes through detach(), which lets it run to
+// its end and counts it in pendingOperations(). Every such operation handles its own failures.
+//
+// Lifetime: built once by load() and kept until the process ends. Whoever destroys one (tests) waits first
+// until pendingOperations() is 0, because started operations still use the clients.
+
+#include "core/data/content_repository.h"
+#include "core/data/local_store.h"
+#include "core/models/account_profile.h"
+#include "core/models/app_language.h"
+#include "core/models/app_notification.h"
+#include "core/models/clock.h"
+#include "core/models/history_entry.h"
+#include "core/models/interests_snapshot.h"
+#include "core/models/news_article.h"
+#include "core/models/news_category.h"
+#include "core/models/offline_article.h"
+#include "core/models/push_event.h"
+#include "core/models/theme_mode.h"
+#include "core/models/tts_catalog.h"
+#include "core/services/api_config.h"
+#include "core/services/content_api.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AuthApiClient;
+class InterestsApiClient;
+class NotificationsApiClient;
+class OfflineCache;
+class OnlineRadioController;
+class PasskeyService;
+class PlatformRegistry;
+class PushService;
+class ReadAloudController;
+class SecureTokenStore;
+class TranslationApiClient;
+class TtsApiClient;
+
+// What a screen gets for one history item.
+struct ArticleHistory {
+    NewsArticle article;
+    QDateTime readAt;
+};
+
+// Where AppState::load takes what it works on. The defaults are the production ones; tests replace them.
+struct AppStateSetup {
+    // Absent: the platform's preferences (LocalStore::open).
+    std::optional<LocalStore> store;
+    // Every backend client's base address, as ApiConfig::resolve gives it.
+    QString baseAddress = ApiConfig::resolve();
+    // "Now" for the demo articles' ages, today's news, history times and the session id. Empty: the system
+    // clock, and the demo articles shared by the whole program.
+    Clock clock;
+    // The pauses between the tries of one feed page.
+    ContentApiClient::RetryDelays feedRetryDelays;
+};
+
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    ~AppState() override;
+    AppState(const AppState &) = delete;
+    AppState &operator=(const AppState &) = delete;
+
+    // =========================================================================================================
+    // Construction and start-up — app_state.cpp
+    // =========================================================================================================
+
+    // The only way to make one: opens the preferences, builds the state over the demo content, finds the
+    // session token (a legacy plain one is moved to the secure store, and its plain copy removed only once
+    // the secure store holds it; otherwise it serves this run and stays), erases the library of a signed-out
+    // reader and starts the account refresh, the offline-article load, the first content refresh and the push
+    // set-up without awaiting them. Sends no notification of its own. `registry` must outlive the state.
+    static QCoro::Task<std::unique_ptr<AppState>> load(PlatformRegistry &registry, AppStateSetup setup = {});
+
+    // Runs an operation to its end without anyone awaiting it (failures stay inside it).
+    void detach(QCoro::Task<void> task);
+    // Started-not-awaited operations that are still running.
+    int pendingOperations() const { return m_pendingOperations; }
+
+    ReadAloudController &readAloud() const { return *m_readAloud; }
+    OnlineRadioController &radio() const { return *m_radio; }
+
+    // "app-" and the construction time in microseconds since the epoch; one per run.
+    const QString &sessionId() const { return m_sessionId; }
+    const ContentRepository &repository() const { return m_repository; }
+    const std::optional<QString> &token() const { return m_token; }
+    const std::optional<AccountProfile> &profile() const { return m_profile; }
+
+    // =========================================================================================================
+    // Content, sections, channels, feeds and reader tabs — app_state_content.cpp
+    // =========================================================================================================
+
+    // Loads the feed and the channel tree for the current language. One at a time: a call while a refresh
+    // runs is dropped. When the language changed while it ran, one more refresh follows for the language of
+    // that moment. `initial` only for the first refresh at start-up.
+    QCoro::Task<void> refreshContent(bool initial = false);
+
+    // 0 home, 1 channels, 2 search, 3 saved, 4 profile and settings.
+    void setSection(int index);
+    void goHome();
+    void selectCategory(NewsCategory category);
+    void selectSubcategory(std::optional<QString> slug);
+    void setMostRead(bool flag);
+    // The children of the channel whose slug is the category's name (depth-first, parents first).
+    QList<NewsChannel> subchannelsFor(NewsCategory category) const;
+
+    QList<NewsArticle> feed() const;
+    QList<NewsArticle> featured() const;
+    QList<NewsArticle> headlines() const;
+    int totalStories() const;
+    QList<NewsArticle> channelArticles(NewsCategory category, std::optional<QString> subcategory) const;
+    QList<NewsArticle> channelFeed(NewsCategory category) const;
+    QList<NewsArticle> relatedFor(const NewsArticle &article) const;
+    // Up to 12 of the day's stories for the current language, ranked with the reader's recent categories.
+    // Also the online radio's playlist.
+    QList<NewsArticle> todayNews() const;
+
+    void openArticle(const NewsArticle &article, bool newTab = false);
+    void closeTab(const QString &id);
+    void activateTab(const QString &id);
+    // The open tabs whose article is in the repository with a text in the language; the others stay
+    // recorded but are not listed.
+    QList<NewsArticle> openTabs() const;
+    std::optional<NewsArticle> activeArticle() const;
+
+    bool refreshing() const { return m_refreshing; }
+    // The last refresh installed backend articles.
+    bool liveContent() const { return m_liveContent; }
+    int section() const { return m_section; }
+    NewsCategory selectedCategory() const { return m_selectedCategory; }
+    const std::optional<QString> &selectedSubcategory() const { return m_selectedSubcategory; }
+    const QList<NewsChannel> &channels() const { return m_channels; }
+    bool mostRead() const { return m_mostRead; }
+    const std::optional<QString> &activeArticleId() const { return m_activeArticleId; }
+
+    // =========================================================================================================
+    // Library and its synchronisation — app_state_library.cpp
+    // =========================================================================================================
+
+    // Signed out: nothing. Otherwise puts the read first in the history and reports it. No notification.
+    void recordHistory(const QString &id);
+    QList<ArticleHistory> historyItems() const;
+    // Insertion order.
+    const QStringList &bookmarks() const { return m_bookmarks; }
+    bool libraryManageMode() const { return m_libraryManageMode; }
+
+    // =========================================================================================================
+    // Search — app_state_search.cpp
+    // =========================================================================================================
+
+    const QString &query() const { return m_query; }
+    // Newest first, at most 8.
+    const QStringList &recentSearches() const { return m_recentSearches; }
+
+    // =========================================================================================================
+    // Account and session — app_state_account.cpp
+    // =========================================================================================================
+
+    QCoro::Task<void> refreshAccount();
+
+    // =========================================================================================================
+    // Personalisation, advertisements, interests, notifications and push — app_state_personalization.cpp
+    // =========================================================================================================
+
+    QCoro::Task<void> refreshPersonalization();
+    // `section` "" for none.
+    QCoro::Task<void> refreshAds(QString section = {});
+    QCoro::Task<void> initializePush();
+
+    const QList<NewsArticle> &personalizedFeed() const { return m_personalizedFeed; }
+    bool personalizationEnabled() const { return m_personalizationEnabled; }
+    bool adPersonalizationEnabled() const { return m_adPersonalizationEnabled; }
+    bool feedPersonalized() const { return m_feedPersonalized; }
+    const std::optional<PushEvent> &pushEvent() const { return m_pushEvent; }
+    const QList<AppNotification> &notifications() const { return m_notifications; }
+    int unreadNotifications() const { return m_unreadNotifications; }
+    bool notificationsLoading() const { return m_notificationsLoading; }
+    const std::optional<QString> &notificationsError() const { return m_notificationsError; }
+    const InterestsSnapshot &interests() const { return m_interests; }
+    bool interestsLoading() const { return m_interestsLoading; }
+    const std::optional<QString> &interestsError() const { return m_interestsError; }
+
+    // =========================================================================================================
+    // Offline articles and speech voices — app_state_offline_voices.cpp
+    // =========================================================================================================
+
+    QCoro::Task<void> refreshOfflineArticles();
+    QCoro::Task<void> refreshTtsCatalog();
+
+    const QList<OfflineArticle> &offlineArticles() const { return m_offlineArticles; }
+    const std::optional<TtsCatalog> &ttsCatalog() const { return m_ttsCatalog; }
+    bool ttsCatalogLoading() const { return m_ttsCatalogLoading; }
+    const std::optional<QString> &ttsCatalogError() const { return m_ttsCatalogError; }
+
+    // =========================================================================================================
+    // Settings — app_state_settings.cpp
+    // =========================================================================================================
+
+    // Each setter changes the field at once, starts the preference write without awaiting it and notifies.
+    void setLanguage(AppLanguage language);
+    void setThemeMode(ThemeMode mode);
+    // As given; the root view clamps when it applies it.
+    void setTextScale(double scale);
+    void setSpeechRate(double rate);
+    void setNotifications(bool enabled);
+    void setOfflineMode(bool enabled);
+    // Notify first, then store the flag.
+    QCoro::Task<void> completeOnboarding();
+    QCoro::Task<void> replayOnboarding();
+    // Empties the image cache (QPixmapCache: screens keep decoded images there so that this reaches them),
+    // the speech audio and the recent searches.
+    QCoro::Task<void> clearCache();
+
+    AppLanguage language() const { return m_language; }
+    ThemeMode themeMode() const { return m_themeMode; }
+    double textScale() const { return m_textScale; }
+    bool onboarded() const { return m_onboarded; }
+    bool notificationsEnabled() const { return m_notificationsEnabled; }
+    bool offlineMode() const { return m_offlineMode; }
+    double speechRate() const { return m_speechRate; }
+
+signals:
+    // Visible state changed; screens read what they show again.
+    void changed();
+
+private:
+    AppState(LocalStore store, ContentRepository repository, PlatformRegistry &registry,
+             const AppStateSetup &setup);
+
+    // ---- Construction and start-up ----
+    QCoro::Task<void> runDetached(QCoro::Task<void> task);
+    QDateTime now() const { return m_clock(); }
+    // The built-in articles and advertisements, dated by this state's clock.
+    ContentRepository demoRepository() const;
+
+    // ---- Content ----
+    QCoro::Task<QList<NewsChannel>> loadChannels(AppLanguage language);
+    // The repository holds at least one article with a text of the current language.
+    bool showsLanguage() const;
+
+    // ---- Library ----
+
+    // ---- Search ----
+
+    // ---- Account and session ----
+
+    // ---- Personalisation, advertisements, interests, notifications and push ----
+
+    // ---- Offline articles and speech voices ----
+    // Hands the current voice and dialect keys to the read-aloud controller.
+    void syncReadAloud();
+
+    // ---- Settings ----
+
+    // =========================================================================================================
+    // Fields, in the order construction sets them
+    // =========================================================================================================
+
+    Clock m_clock;
+    QList<NewsArticle> m_demoArticles;
+    int m_pendingOperations = 0;
+
+    LocalStore m_store;
+    ContentRepository m_repository;
+    AppLanguage m_language;
+    ThemeMode m_themeMode = ThemeMode::system;
+    double m_textScale = 1.0;
+    bool m_onboarded = false;
+    bool m_notificationsEnabled = true;
+    bool m_offlineMode = false;
+    double m_speechRate = 1.0;
+    QMap<QString, QString> m_voiceSelections;   // language code -> voice key
+    QMap<QString, QString> m_dialectSelections; // language code -> dialect key
+    QStringList m_bookmarks;                    // insertion-ordered set of article ids
+    QList<HistoryEntry> m_history;              // newest first, at most 80
+    QStringList m_recentSearches;               // newest first, at most 8
+    std::optional<QString> m_token;
+    std::optional<AccountProfile> m_profile;
+    QString m_sessionId;
+    int m_adRequestSerial = 0;
+    QList<NewsArticle> m_personalizedFeed;
+    bool m_personalizationEnabled = true;
+    bool m_adPersonalizationEnabled = false;
+    bool m_feedPersonalized = false;
+    bool m_refreshing = false;
+    bool m_liveContent = false;
+    bool m_resumeRadioAfterRefresh = false;
+    int m_section = 0;
+    NewsCategory m_selectedCategory = NewsCategory::top;
+    std::optional<QString> m_selectedSubcategory;
+    QList<NewsChannel> m_channels;
+    bool m_mostRead = false;
+    std::optional<QString> m_activeArticleId;
+    QStringList m_openTabIds; // tab order
+    QString m_query;
+    bool m_libraryManageMode = false;
+    std::optional<PushEvent> m_pushEvent;
+    bool m_syncing = false;
+    bool m_syncPending = false;
+    QList<AppNotification> m_notifications;
+    int m_unreadNotifications = 0;
+    bool m_notificationsLoading = false;
+    std::optional<QString> m_notificationsError;
+    QList<OfflineArticle> m_offlineArticles;
+    InterestsSnapshot m_interests;
+    bool m_interestsLoading = false;
+    std::optional<QString> m_interestsError;
+    std::optional<TtsCatalog> m_ttsCatalog;
+    bool m_ttsCatalogLoading = false;
+    std::optional<QString> m_ttsCatalogError;
+
+    // Service members: made once by the constructor, in this order, and never replaced.
+    std::unique_ptr<TtsApiClient> m_ttsApi;
+    std::unique_ptr<TranslationApiClient> m_translationApi;
+    std::unique_ptr<ContentApiClient> m_contentApi;
+    std::unique_ptr<AuthApiClient> m_authApi;
+    std::unique_ptr<InterestsApiClient> m_interestsApi;
+    std::unique_ptr<OfflineCache> m_offlineCache;
+    std::unique_ptr<NotificationsApiClient> m_notificationsApi;
+    std::unique_ptr<SecureTokenStore> m_tokenStore;
+    std::unique_ptr<PushService> m_pushService;
+    std::unique_ptr<PasskeyService> m_passkeys;
+    std::unique_ptr<ReadAloudController> m_readAloud;
+    std::unique_ptr<OnlineRadioController> m_radio;
+};
