@@ -1164,6 +1164,28 @@ def scene_train(rng):
     return c
 
 
+def scene_mountains(rng):
+    """The splash backdrop: layered blue ranges with snow on the peaks and mist in the valleys."""
+    c = Canvas(vgrad([(0, "#cfe3fb"), (0.5, "#eaf3fd"), (1, "#f6f9fe")]))
+    c.glow(360, 170, 300, "#ffffff", 0.8)
+    layers = [(250, 120, "#9db8dc"), (330, 95, "#7d9fcf"), (410, 80, "#5e86c2"), (500, 60, "#426fb0"),
+              (600, 45, "#2c5699")]
+    for i, (y, amp, colour) in enumerate(layers):
+        line = ridge(rng, y, amp, rough=0.58 if i < 2 else 0.5)
+        with c.layer() as p:
+            p.polygon(below(line), colour)
+            if i < 2:
+                # Snow above the snow line, thickest on the peaks and thinning out towards the line.
+                snow_line = y - amp * 0.45
+                depth = lambda v: max(0.0, snow_line - v) * 0.7
+                for (xa, ya), (xb, yb) in zip(line, line[1:]):
+                    if min(ya, yb) < snow_line:
+                        p.polygon([(xa, ya), (xb, yb), (xb, yb + depth(yb)), (xa, ya + depth(ya))], "#f3f7fd")
+        with c.layer(opacity=0.45, blur=18) as p:
+            p.rect(-40, y + amp * 0.35, W + 40, y + amp * 0.35 + 46, fill="#f4f8fe")
+    return c
+
+
 def default_cover(rng):
     """The fallback cover: brand blues, soft waves and a folded newspaper."""
     c = Canvas(lgrad([(0, "#cfe0ff"), (0.55, "#7aa6f6"), (1, "#3f74e6")], 35))
@@ -1205,6 +1227,7 @@ SCENES = {
     "meeting.jpg": scene_meeting,
     "globe.jpg": scene_globe,
     "train.jpg": scene_train,
+    "mountains.jpg": scene_mountains,
     "default-cover.png": default_cover,
 }
 

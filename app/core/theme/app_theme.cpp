@@ -226,11 +226,12 @@ AppTheme AppTheme::build(Brightness brightness, qreal textScale) {
     s.outlineVariant = c.line;
     t.m_scheme = s;
 
-    // Fonts: no family of our own first, so the platform's interface font leads and the list fills
-    // in the scripts it lacks.
+    // Fonts: no family of our own first, so the application's interface font leads (the platform's,
+    // unless the packaged fonts replaced it where the platform has no fixed one) and the list fills in
+    // the scripts it lacks.
     t.m_families.clear();
     if (qGuiApp)
-        t.m_families.append(QFontDatabase::systemFont(QFontDatabase::GeneralFont).families());
+        t.m_families.append(QGuiApplication::font().families());
     for (const QString &family : fontFallbacks()) {
         if (!t.m_families.contains(family))
             t.m_families.append(family);
