@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QPainter;
+
+struct BrandMarkSpec {
+    bool compact = false;     // the smaller variant
+    bool light = false;       // white lettering for dark backgrounds
+    bool showTagline = false;
+};
+
+// The TidraNews word mark: "TIDRA NEWS" in heavy italics with an orange flame, optionally the tagline
+// (the interface text `appTagline`, in capitals) and a short blue bar that fades out.
+class BrandMark : public QWidget {
+    Q_OBJECT
+public:
+    using Spec = BrandMarkSpec;
+
+    explicit BrandMark(Spec spec = {}, QWidget *parent = nullptr);
+
+    const Spec &spec() const { return m_spec; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The mark's size and painting, for elements that draw it themselves; `tagline` is the text shown
+    // when the spec asks for it.
+    static QSizeF measure(const Spec &spec, const QString &tagline);
+    static void paint(QPainter *painter, const QPointF &topLeft, const Spec &spec, const QString &tagline);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString tagline() const;
+
+    Spec m_spec;
+};
