@@ -43,6 +43,17 @@ struct Notifications {
         });
     }
     QStringList seen;
+
+    // `seen` with repeats in a row folded: the advertisement refresh and the offline list notify as well,
+    // without changing what this records.
+    QStringList changes() const {
+        QStringList folded;
+        for (const QString &entry : seen) {
+            if (folded.isEmpty() || folded.last() != entry)
+                folded.append(entry);
+        }
+        return folded;
+    }
 };
 
 QJsonArray articles(const QString &prefix, int count, const QString &category = QStringLiteral("tech")) {
@@ -164,8 +175,8 @@ private slots:
         QVERIFY(h.drain());
         // The Chinese first page never showed after the switch: the first time a Chinese article shows is
         // the end of that refresh; then one more refresh brings the English content.
-        QCOMPARE(notes.seen, (QStringList{"refreshing:global-governance", "idle:zh1", "refreshing:zh1",
-                                          "refreshing:en1", "idle:en1"}));
+        QCOMPARE(notes.changes(), (QStringList{"refreshing:global-governance", "idle:zh1", "refreshing:zh1",
+                                               "refreshing:en1", "idle:en1"}));
         const QList<FakeRequest> feeds = h.backend.requests("GET", "/api/v1/feed");
         QCOMPARE(feeds.size(), 2);
         QCOMPARE(H::queryValue(feeds.at(0), "lang"), QStringLiteral("zh-CN"));

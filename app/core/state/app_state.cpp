@@ -71,7 +71,8 @@ AppState::AppState(LocalStore store, ContentRepository repository, PlatformRegis
         m_store, [this] { return m_language; }, OfflineStore(OfflineStore::kDefaultLimit));
     m_notificationsApi = std::make_unique<NotificationsApiClient>(base, NotificationsApiClient::kTimeLimit);
     m_tokenStore = std::make_unique<SecureTokenStore>(registry.secureStorage());
-    m_pushService = std::make_unique<PushService>(registry.cloudCore());
+    m_pushService = std::make_unique<PushService>(
+        registry.cloudCore(), setup.pushOptions ? *setup.pushOptions : PushService::configuredOptions());
     m_passkeys = std::make_unique<PasskeyService>(*m_authApi, &registry);
     PlatformRegistry *platform = &registry;
     const PlatformRegistry::AudioPlayerFactory players = [platform] { return platform->createAudioPlayer(); };

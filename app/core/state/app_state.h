@@ -33,15 +33,19 @@
 #include "core/models/account_profile.h"
 #include "core/models/app_language.h"
 #include "core/models/app_notification.h"
+#include "core/models/auth_session.h"
 #include "core/models/clock.h"
 #include "core/models/history_entry.h"
 #include "core/models/interests_snapshot.h"
+#include "core/models/mfa_setup.h"
 #include "core/models/news_article.h"
 #include "core/models/news_category.h"
 #include "core/models/offline_article.h"
+#include "core/models/passkey_records.h"
 #include "core/models/push_event.h"
 #include "core/models/theme_mode.h"
 #include "core/models/tts_catalog.h"
+#include "core/platform/cloud_core.h"
 #include "core/services/api_config.h"
 #include "core/services/content_api.h"
 
@@ -87,6 +91,8 @@ struct AppStateSetup {
     Clock clock;
     // The pauses between the tries of one feed page.
     ContentApiClient::RetryDelays feedRetryDelays;
+    // The push project options. Absent: the build's (PushService::configuredOptions).
+    std::optional<CloudOptions> pushOptions;
 };
 
 class AppState : public QObject {
@@ -173,16 +179,46 @@ public:
     // Library and its synchronisation — app_state_library.cpp
     // =========================================================================================================
 
+    // Without a session token there is no library: the adding operations do nothing. Every change is stored
+    // at once and reported to the account service in the background (signed in with a profile; failures
+    // are dropped, the next merge uploads the whole library).
+
     // Signed out: nothing. Otherwise puts the read first in the history and reports it. No notification.
     void recordHistory(const QString &id);
+    void removeHistoryEntry(const QString &id);
+    // One deletion report per former entry.
+    void clearHistory();
+    // Newest read first, one item per article; entries whose article is not in the repository or has no
+    // text in the language are hidden, not removed.
     QList<ArticleHistory> historyItems() const;
+    // Signed out: nothing.
+    void toggleBookmark(const QString &id);
+    void removeBookmark(const QString &id);
+    bool isBookmarked(const QString &id) const { return m_bookmarks.contains(id); }
     // Insertion order.
     const QStringList &bookmarks() const { return m_bookmarks; }
+    // The bookmarked articles with a text in the language, newest first.
+    QList<NewsArticle> bookmarkedArticles() const;
+    void toggleLibraryManageMode();
     bool libraryManageMode() const { return m_libraryManageMode; }
 
     // =========================================================================================================
     // Search — app_state_search.cpp
     // =========================================================================================================
+
+    // As typed.
+    void setQuery(const QString &text);
+    QList<NewsArticle> searchResults() const;
+    // Trimmed; blank does nothing. Signed in, it also becomes the newest recent search (one per spelling
+    // regardless of case) and is reported to the server.
+    void commitSearch(const QString &text);
+    // The first recent search exactly equal to `text`; the server is asked to delete `text` in any case.
+    void removeSearch(const QString &text);
+    void clearSearchHistory();
+    // Merges the server's search history into the recent searches and reports the local-only ones.
+    // Failures end it silently.
+    QCoro::Task<void> refreshSearchHistory();
+    QStringList hotSearches() const;
 
     const QString &query() const { return m_query; }
     // Newest first, at most 8.
@@ -192,16 +228,78 @@ public:
     // Account and session — app_state_account.cpp
     // =========================================================================================================
 
+    // Sign-in paths. Each raises the account client's failures (AuthException, MfaChallengeException when
+    // the account needs its second factor, transport failures) and then changes nothing; on success the
+    // session is applied: stored, library merged and uploaded, searches merged, feeds refreshed.
+    QCoro::Task<void> signIn(QString email, QString password);
+    // ("register" is a C++ keyword.)
+    QCoro::Task<void> registerAccount(QString email, QString password, QString name);
+    QCoro::Task<void> signInWithEmailCode(QString email, QString code);
+    QCoro::Task<void> signInWithPhoneCode(QString phone, QString code);
+    // The second factor of a sign-in that raised MfaChallengeException.
+    QCoro::Task<void> completeMfa(QString challengeToken, QString code);
+    QCoro::Task<void> signInWithPasskey(QString email);
+
+    // Ask the service to send a mail or a code; failures reach the caller.
+    QCoro::Task<void> requestPasswordReset(QString email);
+    QCoro::Task<void> requestEmailCode(QString email);
+    QCoro::Task<void> requestPhoneCode(QString phone);
+
+    // Need a session: without one they raise AuthException "请先登录" (status 0) before any request.
+    QCoro::Task<MfaSetup> beginMfaSetup();
+    QCoro::Task<void> confirmMfa(QString code);
+    QCoro::Task<void> disableMfa(QString code);
+    // Signed out: an empty list, without a request.
+    QCoro::Task<QList<PasskeyInfo>> listPasskeys();
+    QCoro::Task<void> addPasskey();
+    QCoro::Task<void> deletePasskey(qint64 id);
+    // AuthException "请先登录后评论" without a session, "评论发送失败" when the service refuses it.
+    QCoro::Task<void> postArticleComment(QString articleId, QString text);
+
+    // Reloads the account and merges its library. A refused token (401) signs the reader out here; any other
+    // failure keeps the session as it is.
     QCoro::Task<void> refreshAccount();
+    // Signed out locally at once; the service's logout follows and may fail.
+    QCoro::Task<void> signOut();
 
     // =========================================================================================================
     // Personalisation, advertisements, interests, notifications and push — app_state_personalization.cpp
     // =========================================================================================================
 
+    // The backend's switches and, when allowed, its own feed for the reader. Failures leave the general feed.
     QCoro::Task<void> refreshPersonalization();
-    // `section` "" for none.
+    // Signed out: nothing. The switch changes at once; the server's answer decides, and a failure restores
+    // the value it had before the call.
+    QCoro::Task<void> setPersonalizationEnabled(bool flag);
+    QCoro::Task<void> setAdPersonalizationEnabled(bool flag);
+
+    // `section` "" for none. Only the newest request's answer is applied, and only while its language is
+    // still the current one; an empty answer brings back the built-in advertisements.
     QCoro::Task<void> refreshAds(QString section = {});
+    // Built-in advertisements (no slot) are never reported.
+    QCoro::Task<void> trackAdClick(AdCreative ad);
+    // Sent with the session when there is one, anonymously otherwise.
+    QCoro::Task<void> recordReading(QString articleId, bool completed, int progress);
+    // Signed in and not blank: reported, trimmed, without waiting for it.
+    void recordKeywordClick(const QString &keyword);
+
+    // Interests: signed out, the changes give false and send nothing. A refusal of the service gives false
+    // and its message in interestsError(); other failures reach the caller. Nothing changes before the
+    // service answers with the whole new snapshot.
+    QCoro::Task<void> refreshInterests();
+    QCoro::Task<bool> toggleTagFollow(QString slug);
+    QCoro::Task<bool> toggleChannelFollow(QString slug);
+    QCoro::Task<bool> createCustomTag(QString name, QStringList keywords);
+    QCoro::Task<bool> deleteCustomTag(QString slug);
+
+    // Notifications: marking read shows at once; the service's unread count follows when it answers.
+    QCoro::Task<void> refreshNotifications();
+    QCoro::Task<void> markNotificationRead(qint64 id);
+    QCoro::Task<void> markAllNotificationsRead();
+
+    // Installs the push event handler and sets push up; new device tokens go to the account service.
     QCoro::Task<void> initializePush();
+    void clearPushEvent();
 
     const QList<NewsArticle> &personalizedFeed() const { return m_personalizedFeed; }
     bool personalizationEnabled() const { return m_personalizationEnabled; }
@@ -220,8 +318,35 @@ public:
     // Offline articles and speech voices — app_state_offline_voices.cpp
     // =========================================================================================================
 
+    // Offline articles: always the list of the current language, as stored.
     QCoro::Task<void> refreshOfflineArticles();
+    // The article's text in `language` with its packaged cover, saved now.
+    OfflineArticle buildOfflineArticle(const NewsArticle &article, AppLanguage language) const;
+    // Keeps an opened article in the current language's list.
+    QCoro::Task<void> cacheCurrentArticle(NewsArticle article);
+    // Merged in: one entry per language and id (the later save wins), newest publication first, at most 20.
+    QCoro::Task<void> cacheOfflineArticle(OfflineArticle offline);
+    QCoro::Task<void> removeOfflineArticle(QString id);
+    // Only the current language's list.
+    QCoro::Task<void> clearOfflineArticles();
+    bool isOffline(const QString &id) const;
+
+    // One at a time: a call while a refresh runs is dropped. On failure the error text is kept and, with no
+    // catalogue yet, the packaged one is used; an earlier catalogue stays.
     QCoro::Task<void> refreshTtsCatalog();
+    // The catalogue's entry for the current language; nothing without a catalogue.
+    std::optional<TtsLanguage> currentTtsLanguage() const;
+    // The stored voice while the catalogue offers it, else the catalogue's default, else the built-in one.
+    QString currentVoiceKey() const;
+    // Without a catalogue: "mandarin" for Chinese only. Otherwise the stored dialect or the first one;
+    // nothing for a language without dialects.
+    std::optional<QString> currentDialectKey() const;
+    std::optional<TtsVoice> currentTtsVoice() const;
+    std::optional<TtsDialect> currentTtsDialect() const;
+    // Records, for the current language, the catalogue voice (or dialect) the key leads to (its first one
+    // for an unknown key) and hands it to the read-aloud controller. Nothing without a catalogue entry.
+    void selectTtsVoice(const QString &key);
+    void selectTtsDialect(const QString &key);
 
     const QList<OfflineArticle> &offlineArticles() const { return m_offlineArticles; }
     const std::optional<TtsCatalog> &ttsCatalog() const { return m_ttsCatalog; }
@@ -275,16 +400,41 @@ private:
     bool showsLanguage() const;
 
     // ---- Library ----
+    // Unites the server's library with the local one, stores and uploads the result, notifies.
+    QCoro::Task<void> mergeRemote(SyncLibrary library);
+    // The whole library to the service; one upload at a time, with one coalesced repeat for requests that
+    // came while it ran.
+    QCoro::Task<void> pushSync();
+    QCoro::Task<void> pushHistory(QString id, QDateTime readAt);
+    QCoro::Task<void> pushHistoryDelete(QString id);
+    QCoro::Task<void> pushBookmark(QString id, bool bookmarked);
 
     // ---- Search ----
 
     // ---- Account and session ----
+    // Stores the token, takes the profile, merges library and searches, starts the feed refreshes and
+    // registers the push device.
+    QCoro::Task<void> applySession(AuthSession session);
+    // Ends the session on this machine: fields first, then the stored token, legacy token and library.
+    QCoro::Task<void> signOutLocally();
+    // The token, or AuthException "请先登录".
+    QString requireToken() const;
+    // Signed in with a profile: registers this device's push token with the account service; failures are
+    // ignored. Also the push service's handler for new and refreshed device tokens.
+    QCoro::Task<void> registerPushToken(QString deviceToken, QString platform, QString provider);
 
     // ---- Personalisation, advertisements, interests, notifications and push ----
+    // The answer of one interests change: the service's snapshot, or its refusal in interestsError().
+    QCoro::Task<bool> applyInterestsChange(QCoro::Task<InterestsSnapshot> change);
+    void handlePushEvent(const PushEvent &event);
 
     // ---- Offline articles and speech voices ----
     // Hands the current voice and dialect keys to the read-aloud controller.
     void syncReadAloud();
+    // The packaged catalogue; a file that cannot be read leaves the catalogue absent.
+    void loadFallbackCatalog();
+    // Stored choices that the catalogue cannot serve are replaced by its defaults; writes both maps.
+    void normalizeSelections();
 
     // ---- Settings ----
 
