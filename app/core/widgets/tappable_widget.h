@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+// The base of the painted elements that react to a tap: a press and release of the left button inside
+// the element, or Enter/Space while it has focus. It keeps the hover and pressed state for painting and
+// repaints when they change. An element that is not interactive ignores all of this and shows the arrow
+// cursor.
+class TappableWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TappableWidget(QWidget *parent = nullptr);
+
+    bool isInteractive() const { return m_interactive; }
+    void setInteractive(bool interactive);
+
+    bool isHovered() const { return m_hovered; }
+    bool isPressed() const { return m_pressed; }
+    // Focus that came from the keyboard, which the element marks; focus a window hands out on its own
+    // is not marked.
+    bool showsFocus() const { return hasFocus() && m_keyboardFocus; }
+
+signals:
+    void tapped();
+
+protected:
+    // Where a tap counts; the whole element unless overridden (round buttons take their circle).
+    virtual bool hitTest(const QPointF &position) const;
+    // Called before tapped() is emitted.
+    virtual void onTap() {}
+
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void fireTap();
+    void setHovered(bool hovered);
+    void setPressed(bool pressed);
+
+    bool m_interactive = true;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    bool m_keyboardFocus = false;
+};
