@@ -895,6 +895,7 @@ public:
     void setShadowed(OptionsPanel *card)
     {
         m_card = card;
+        m_radius = card->radius();
         card->installEventFilter(this);
     }
 
@@ -913,11 +914,14 @@ protected:
         if (!m_card || m_card->parentWidget() != this || !m_card->isVisible())
             return;
         QPainter p(this);
-        display::theme().paintSoftShadow(&p, QRectF(m_card->geometry()), m_card->radius());
+        display::theme().paintSoftShadow(&p, QRectF(m_card->geometry()), m_radius);
     }
 
 private:
-    QPointer<OptionsPanel> m_card;
+    // Held as a plain widget: the filter still sees the card's events while its destructor runs, when it is
+    // no longer an OptionsPanel.
+    QPointer<QWidget> m_card;
+    qreal m_radius = 0;
 };
 
 } // namespace onboarding
