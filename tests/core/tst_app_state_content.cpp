@@ -1,6 +1,7 @@
 #include "core/data/demo_content.h"
 #include "core/state/app_state.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -16,13 +17,6 @@ Q_DECLARE_METATYPE(FakeReply)
 namespace {
 
 using H = AppStateHarness;
-
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
-    return list;
-}
 
 QStringList demoIds() {
     return ids(buildDemoArticles(H::kNow));

@@ -1,6 +1,7 @@
 #include "core/state/app_state.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -21,9 +22,9 @@ QDateTime minutesAgo(int minutes) {
 }
 
 // "a:10,b:20": article a read 10 minutes before the harness's now, then b 20 minutes before.
-account::Reads reads(const QString &spec) {
+account::Reads reads(const QString &notation) {
     account::Reads list;
-    for (const QString &item : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString &item : notation.split(u',', Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(u':');
         list.append({parts.at(0), minutesAgo(parts.at(1).toInt())});
     }
@@ -38,7 +39,7 @@ QList<HistoryEntry> entries(const account::Reads &list) {
 }
 
 // The same notation back, times compared as instants.
-QString spec(const QList<HistoryEntry> &history) {
+QString notation(const QList<HistoryEntry> &history) {
     QStringList items;
     for (const HistoryEntry &entry : history)
         items.append(QStringLiteral("%1:%2").arg(entry.id).arg(entry.readAt.secsTo(H::kNow) / 60));
@@ -49,13 +50,6 @@ QStringList ids(const QList<ArticleHistory> &items) {
     QStringList list;
     for (const ArticleHistory &item : items)
         list.append(item.article.id());
-    return list;
-}
-
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
     return list;
 }
 
@@ -119,7 +113,7 @@ private slots:
         // Recording alone tells nobody; the article opening that asks for it notifies.
         QCOMPARE(spy.count(), 0);
 
-        QCOMPARE(spec(h.store().readHistory()), QStringLiteral("ai-future:-2,guilin:-1"));
+        QCOMPARE(notation(h.store().readHistory()), QStringLiteral("ai-future:-2,guilin:-1"));
         QCOMPARE(ids(state.historyItems()), (QStringList{"ai-future", "guilin"}));
         QCOMPARE(state.historyItems().first().readAt, h.now);
 
@@ -189,7 +183,7 @@ private slots:
 
         state.removeHistoryEntry(QStringLiteral("b"));
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spec(h.store().readHistory()), QStringLiteral("a:1,c:3,d:4"));
+        QCOMPARE(notation(h.store().readHistory()), QStringLiteral("a:1,c:3,d:4"));
 
         state.clearHistory();
         QCOMPARE(spy.count(), 2);
@@ -318,7 +312,7 @@ private slots:
         QVERIFY(h.drain());
         AppState &state = *h.state;
 
-        QCOMPARE(spec(h.store().readHistory()), expectedHistory);
+        QCOMPARE(notation(h.store().readHistory()), expectedHistory);
         QCOMPARE(state.bookmarks(), expectedBookmarks);
         QCOMPARE(h.store().readBookmarks(), expectedBookmarks);
 
@@ -405,6 +399,29 @@ private slots:
             last.sort();
             QCOMPARE(last, (QStringList{"s1", "s2", "s3"}));
         }
+    }
+
+    void aSessionBegunDuringAnUploadSendsItsOwn() {
+        H h;
+        AppState &state = account::loadSignedIn(h);
+        h.backend.route("GET", "/api/v1/auth/me",
+                        account::session("tok-1", "ann@example.com", account::library({"a1"})));
+        h.backend.route("POST", "/api/v1/sync", FakeReply::envelope(0, account::library()).withDelay(800ms));
+        h.backend.route("POST", "/api/v1/auth/login",
+                        account::session("tok-2", "bob@example.com", account::library({"b1"})));
+
+        state.detach(state.refreshAccount());
+        QTRY_COMPARE(h.backend.requests("POST", "/api/v1/sync").size(), 1);
+        // Another account signs in while the first upload still runs; its merge waits for that upload.
+        QVERIFY(H::awaitDone(state.signIn(QStringLiteral("bob@example.com"), QStringLiteral("secret"))));
+        QCOMPARE(h.backend.requests("POST", "/api/v1/sync").size(), 1);
+        QVERIFY(h.drain());
+
+        const QList<FakeRequest> uploads = h.backend.requests("POST", "/api/v1/sync");
+        QCOMPARE(uploads.size(), 2);
+        QCOMPARE(uploads.first().header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(uploads.last().header("Authorization"), QByteArray("Bearer tok-2"));
+        QVERIFY(uploadedBookmarks(uploads.last()).contains(QStringLiteral("b1")));
     }
 };
 

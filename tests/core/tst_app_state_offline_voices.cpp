@@ -4,6 +4,7 @@
 #include "core/state/radio_music_controller.h"
 #include "core/state/read_aloud_controller.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -55,13 +56,6 @@ QStringList offlineIds(const QList<OfflineArticle> &articles) {
 // The list stored for a language, read as the next start reads it.
 QList<OfflineArticle> storedList(AppStateHarness &h, AppLanguage language) {
     return OfflineCache(h.store(), [language] { return language; }).load();
-}
-
-QStringList articleIds(const QList<NewsArticle> &articles) {
-    QStringList ids;
-    for (const NewsArticle &article : articles)
-        ids.append(article.id());
-    return ids;
 }
 
 QJsonObject voice(const QString &id) {
@@ -513,7 +507,7 @@ private slots:
         state.selectTtsVoice("zh-b");
         state.selectTtsDialect("d-two");
         state.setSpeechRate(1.5);
-        const QStringList today = articleIds(state.todayNews());
+        const QStringList today = ids(state.todayNews());
         QVERIFY(today.size() >= 3);
 
         QCoro::Task<void> started = state.radio().start();

@@ -1,6 +1,7 @@
-#include "core/services/secure_token_store.h"
 #include "core/state/app_state.h"
+#include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -19,15 +20,16 @@ Q_DECLARE_METATYPE(FakeReply)
 namespace {
 
 using H = AppStateHarness;
+using account::bodyOf;
 
-const QString kTokenKey = QString::fromLatin1(SecureTokenStore::kKey);
 const QByteArray kBearer = "Bearer tok-1";
 
 // Loads a state (signed in with "tok-1" when asked), lets its start-up work end and forgets the requests
-// start-up made, so that a test sees only its own.
+// start-up made, so that a test sees only its own. Unlike account::load it leaves the account refresh to
+// whatever the test routed (by default a 404: the session goes on without a profile).
 AppState &loadState(H &h, bool signedIn, std::optional<CloudOptions> push = std::nullopt) {
     if (signedIn)
-        h.platform.secureStorage->values.insert(kTokenKey, QStringLiteral("tok-1"));
+        h.platform.secureStorage->values.insert(account::kTokenKey, QStringLiteral("tok-1"));
     AppStateSetup setup = h.setup();
     setup.pushOptions = std::move(push);
     std::optional<std::unique_ptr<AppState>> loaded = H::awaitValue(AppState::load(h.platform.registry, setup));
@@ -40,8 +42,9 @@ AppState &loadState(H &h, bool signedIn, std::optional<CloudOptions> push = std:
     return *h.state;
 }
 
-QJsonObject bodyOf(const FakeRequest &request) {
-    return QJsonDocument::fromJson(request.body).object();
+// A change whose answer the test does not look at, run in the background.
+QCoro::Task<void> ignoringTheAnswer(QCoro::Task<bool> change) {
+    co_await std::move(change);
 }
 
 QJsonObject adObject(const QString &id, const QString &slot = QStringLiteral("app-home")) {
@@ -70,13 +73,6 @@ QStringList adEvents(const FakeBackend &backend) {
         events.append(body.value("type").toString() + ":" + body.value("creativeId").toString());
     }
     return events;
-}
-
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
-    return list;
 }
 
 FakeReply preferencesReply(bool personalization, bool ads) {
@@ -757,6 +753,58 @@ private slots:
         QVERIFY(H::awaitDone(state.markAllNotificationsRead()));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(h.backend.requests("POST", "/api/v1/notifications/read").size(), 1);
+    }
+
+    // ---- Answers that outlive their session ----
+
+    void answersOfAnEndedSessionAreDropped_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<FakeReply>("reply");
+
+        QTest::newRow("interests") << "interests" << interestsReply({"tech"}, {"ai"});
+        QTest::newRow("interests refused")
+            << "interests" << FakeReply::envelope(1, QJsonValue(), "兴趣服务维护中", 503);
+        QTest::newRow("follow") << "follow" << interestsReply({"tech"}, {"ai", "space"});
+        QTest::newRow("notifications") << "notifications" << notificationsReply(2);
+        QTest::newRow("notifications refused")
+            << "notifications" << FakeReply::envelope(7, QJsonValue(), "通知维护中");
+        QTest::newRow("personalisation switches") << "personalization" << preferencesReply(false, true);
+    }
+
+    void answersOfAnEndedSessionAreDropped() {
+        QFETCH(QString, operation);
+        QFETCH(FakeReply, reply);
+        H h;
+        AppState &state = loadState(h, true);
+        const QByteArray method = operation == "follow" ? "POST" : "GET";
+        const QByteArray path = operation == "notifications"     ? "/api/v1/notifications"
+                                : operation == "follow"          ? "/api/v1/interests/tags"
+                                : operation == "personalization" ? "/api/v1/recommendation/preferences"
+                                                                 : "/api/v1/interests";
+        h.backend.route(method, path, reply.withDelay(400ms));
+        if (operation == "interests")
+            state.detach(state.refreshInterests());
+        else if (operation == "follow")
+            state.detach(ignoringTheAnswer(state.toggleTagFollow(QStringLiteral("space"))));
+        else if (operation == "notifications")
+            state.detach(state.refreshNotifications());
+        else
+            state.detach(state.refreshPersonalization());
+        QTRY_COMPARE(h.backend.requests(method, path).size(), 1);
+
+        // The reader signs out before the service answers: what it says about the former account stays out.
+        QVERIFY(H::awaitDone(state.signOut()));
+        QVERIFY(h.drain());
+        QVERIFY(state.interests().channels.isEmpty());
+        QVERIFY(state.interests().tags.isEmpty());
+        QVERIFY(!state.interestsError());
+        QVERIFY(!state.interestsLoading());
+        QVERIFY(state.notifications().isEmpty());
+        QCOMPARE(state.unreadNotifications(), 0);
+        QVERIFY(!state.notificationsError());
+        QVERIFY(!state.notificationsLoading());
+        QVERIFY(state.personalizationEnabled());
+        QVERIFY(!state.adPersonalizationEnabled());
     }
 
     // ---- Push ----

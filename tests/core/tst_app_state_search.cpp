@@ -1,6 +1,7 @@
 #include "core/state/app_state.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -30,13 +31,6 @@ FakeReply serverHistory(const QStringList &queries) {
     for (const QString &query : queries)
         items.append(QJsonObject{{"query", query}});
     return FakeReply::envelope(0, QJsonObject{{"items", items}});
-}
-
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
-    return list;
 }
 
 } // namespace

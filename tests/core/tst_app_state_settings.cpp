@@ -3,6 +3,7 @@
 #include "core/state/online_radio_controller.h"
 #include "core/state/read_aloud_controller.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
 
 #include <QPixmap>
 #include <QPixmapCache>
@@ -17,13 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using H = AppStateHarness;
-
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
-    return list;
-}
 
 // Chinese and English feeds of their own; each article carries the text of its feed's language only.
 void routeTwoLanguages(FakeBackend &backend, std::chrono::milliseconds chineseDelay = 0ms) {

@@ -4,6 +4,7 @@
 #include "core/state/app_state.h"
 #include "core/state/read_aloud_controller.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -16,13 +17,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kTokenKey = QString::fromLatin1(SecureTokenStore::kKey);
-
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
-    return list;
-}
 
 StartedApplication start(AppStateHarness &h, const QStringList &arguments) {
     std::optional<StartedApplication> started =

@@ -202,9 +202,12 @@ void TestAuthApi::sendsEachEndpointAsDocumented()
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, bearer);
     QFETCH(QByteArray, body);
-    // Every reply a call can read: options need their publicKey object, the rest ignore it.
+    // Every reply a call can read: options need their publicKey object, sign-ins their token, the rest ignore
+    // both.
     m_backend->setFallback([](const FakeRequest &) {
-        return FakeReply::envelope(0, QJsonObject{{"publicKey", QJsonObject{{"challenge", "c"}}}, {"challengeId", "x"}});
+        return FakeReply::envelope(0, QJsonObject{{"publicKey", QJsonObject{{"challenge", "c"}}},
+                                                  {"challengeId", "x"},
+                                                  {"token", "t"}});
     });
     AuthApiClient api = client();
 
@@ -350,6 +353,10 @@ void TestAuthApi::failures_data()
     QTest::newRow("array body") << FakeReply::raw(200, "[]") << "Auth|账号服务返回格式错误|0";
     QTest::newRow("not JSON") << FakeReply::raw(200, "<html>", "text/html") << "Format";
     QTest::newRow("data not an object") << FakeReply::raw(200, R"({"code":0,"data":[1]})") << "Format";
+    // Success without a session token is no sign-in.
+    QTest::newRow("code 0 without a token") << FakeReply::envelope(0, json(R"({"user":{"email":"li@example.com"}})"))
+                                            << "Auth|账号服务返回格式错误|0";
+    QTest::newRow("blank token") << FakeReply::envelope(0, json(R"({"token":"  "})")) << "Auth|账号服务返回格式错误|0";
     QTest::newRow("connection closed") << FakeReply::closed() << "Transport";
     QTest::newRow("time limit") << FakeReply::envelope(0, QJsonObject()).withDelay(1500ms) << "Timeout";
 }
@@ -379,7 +386,9 @@ void TestAuthApi::failureTextsCarryNoSecrets_data()
     QTest::newRow("time limit") << FakeReply::envelope(0, QJsonObject()).withDelay(1500ms) << 6;
     // Only the two sign-ins raise the challenge.
     QTest::newRow("challenge")
-        << FakeReply::envelope(0, QJsonObject{{"mfaRequired", true}, {"challengeToken", "CHALLENGE-SECRET"}}) << 2;
+        << FakeReply::envelope(0, QJsonObject{{"mfaRequired", true}, {"challengeToken", "CHALLENGE-SECRET"},
+                                              {"token", "t"}})
+        << 2;
 }
 
 void TestAuthApi::failureTextsCarryNoSecrets()

@@ -3,6 +3,7 @@
 #include "core/services/api_exceptions.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
+#include "support/article_ids.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -143,13 +144,6 @@ void serveFeed(FakeBackend &backend, const QString &pageScript) {
         const int attempt = script->tries[page]++;
         return feedTry(tries.at(std::min<qsizetype>(attempt, tries.size() - 1)), page);
     });
-}
-
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList result;
-    for (const NewsArticle &article : articles)
-        result.append(article.id());
-    return result;
 }
 
 // JSON written with single quotes, to keep the tables readable.

@@ -1,4 +1,5 @@
 #include "core/data/content_repository.h"
+#include "support/article_ids.h"
 
 #include <QTest>
 #include <QUrl>
@@ -7,7 +8,7 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC);
 
-struct Spec {
+struct Sample {
     QString id;
     qint64 ageSeconds = 0;
     int views = 0;
@@ -23,38 +24,30 @@ struct Spec {
     bool breaking = false;
 };
 
-NewsArticle make(const Spec &spec)
+NewsArticle make(const Sample &sample)
 {
     NewsArticle::Fields fields;
-    fields.id = spec.id;
-    fields.category = spec.category;
-    fields.subcategory = spec.subcategory;
-    fields.publishedAt = kNow.addSecs(-spec.ageSeconds);
-    fields.source = spec.source;
-    fields.views = spec.views;
-    fields.featured = spec.featured;
-    fields.breaking = spec.breaking;
-    for (const QString &code : spec.codes) {
-        fields.texts.append({code, ArticleText{spec.title.isEmpty() ? spec.id + QLatin1Char(' ') + code : spec.title,
-                                               std::nullopt, spec.summary, spec.paragraphs, spec.tags}});
+    fields.id = sample.id;
+    fields.category = sample.category;
+    fields.subcategory = sample.subcategory;
+    fields.publishedAt = kNow.addSecs(-sample.ageSeconds);
+    fields.source = sample.source;
+    fields.views = sample.views;
+    fields.featured = sample.featured;
+    fields.breaking = sample.breaking;
+    for (const QString &code : sample.codes) {
+        const QString title = sample.title.isEmpty() ? sample.id + QLatin1Char(' ') + code : sample.title;
+        fields.texts.append({code, ArticleText{title, std::nullopt, sample.summary, sample.paragraphs, sample.tags}});
     }
     return NewsArticle(std::move(fields));
 }
 
-ContentRepository repositoryOf(const QList<Spec> &specs, std::optional<QList<AdCreative>> ads = std::nullopt)
+ContentRepository repositoryOf(const QList<Sample> &samples, std::optional<QList<AdCreative>> ads = std::nullopt)
 {
     QList<NewsArticle> articles;
-    for (const Spec &spec : specs)
-        articles.append(make(spec));
+    for (const Sample &sample : samples)
+        articles.append(make(sample));
     return ContentRepository({.articles = articles, .ads = std::move(ads)});
-}
-
-QStringList idsOf(const QList<NewsArticle> &articles)
-{
-    QStringList ids;
-    for (const NewsArticle &article : articles)
-        ids.append(article.id());
-    return ids;
 }
 
 AdCreative ad(const QString &id, const QString &language)
@@ -64,7 +57,7 @@ AdCreative ad(const QString &id, const QString &language)
 }
 
 // A small mixed feed: four languages' worth of availability, two categories, a subchannel, distinct views.
-QList<Spec> mixedFeed()
+QList<Sample> mixedFeed()
 {
     return {
         {.id = "w-old", .ageSeconds = 9000, .views = 900, .category = NewsCategory::world, .codes = {"zh-CN", "en"}},
@@ -80,7 +73,7 @@ QList<Spec> mixedFeed()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Spec)
+Q_DECLARE_METATYPE(Sample)
 
 class ContentRepositoryTest : public QObject {
     Q_OBJECT
@@ -112,7 +105,7 @@ private slots:
         late.id = "late";
         late.publishedAt = QDateTime(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC); // 12:00Z, wall time later
         const ContentRepository repository({.articles = QList<NewsArticle>{NewsArticle(late), NewsArticle(early)}});
-        QCOMPARE(idsOf(repository.forLanguage(AppLanguage::english)), (QStringList{"early", "late"}));
+        QCOMPARE(ids(repository.forLanguage(AppLanguage::english)), (QStringList{"early", "late"}));
     }
 
     void feed_data()
@@ -160,7 +153,7 @@ private slots:
         if (subcategory != QLatin1String("-"))
             options.subcategory = subcategory;
         options.mostRead = mostRead;
-        QCOMPARE(idsOf(repository.feed(AppLanguage::fromCode(language), options)), expected);
+        QCOMPARE(ids(repository.feed(AppLanguage::fromCode(language), options)), expected);
     }
 
     void feedDefaultsAndEqualViews()
@@ -171,8 +164,8 @@ private slots:
             {.id = "newer", .ageSeconds = 100, .views = 10},
             {.id = "top", .ageSeconds = 900, .views = 20},
         });
-        QCOMPARE(idsOf(repository.feed(AppLanguage::english)), (QStringList{"newer", "older", "top"}));
-        QCOMPARE(idsOf(repository.feed(AppLanguage::english, {.mostRead = true})),
+        QCOMPARE(ids(repository.feed(AppLanguage::english)), (QStringList{"newer", "older", "top"}));
+        QCOMPARE(ids(repository.feed(AppLanguage::english, {.mostRead = true})),
                  (QStringList{"top", "newer", "older"}));
     }
 
@@ -189,23 +182,23 @@ private slots:
     {
         QFETCH(QList<int>, featuredAges);
         QFETCH(QStringList, expected);
-        QList<Spec> specs;
+        QList<Sample> samples;
         for (int minutes = 6; minutes >= 1; --minutes) {
-            specs.append({.id = QStringLiteral("m%1").arg(minutes), .ageSeconds = minutes * 60,
+            samples.append({.id = QStringLiteral("m%1").arg(minutes), .ageSeconds = minutes * 60,
                           .featured = featuredAges.contains(minutes)});
         }
-        specs.append({.id = "other-language", .ageSeconds = 1, .codes = {"de"}, .featured = true});
-        QCOMPARE(idsOf(repositoryOf(specs).featured(AppLanguage::english)), expected);
+        samples.append({.id = "other-language", .ageSeconds = 1, .codes = {"de"}, .featured = true});
+        QCOMPARE(ids(repositoryOf(samples).featured(AppLanguage::english)), expected);
     }
 
     void trendingTopFiveByViews()
     {
-        QList<Spec> specs;
+        QList<Sample> samples;
         const QList<int> views{5, 70, 30, 90, 10, 60, 40};
         for (int i = 0; i < views.size(); ++i)
-            specs.append({.id = QStringLiteral("v%1").arg(views[i]), .ageSeconds = i * 10, .views = views[i]});
-        specs.append({.id = "hidden", .views = 1000, .codes = {"ja"}});
-        QCOMPARE(idsOf(repositoryOf(specs).trending(AppLanguage::english)),
+            samples.append({.id = QStringLiteral("v%1").arg(views[i]), .ageSeconds = i * 10, .views = views[i]});
+        samples.append({.id = "hidden", .views = 1000, .codes = {"ja"}});
+        QCOMPARE(ids(repositoryOf(samples).trending(AppLanguage::english)),
                  (QStringList{"v90", "v70", "v60", "v40", "v30"}));
     }
 
@@ -253,7 +246,7 @@ private slots:
              .source = "Wire"},
             {.id = "german", .ageSeconds = 60, .codes = {"de"}, .title = "Klimagipfel"},
         });
-        QCOMPARE(idsOf(repository.search(AppLanguage::fromCode(language), query)), expected);
+        QCOMPARE(ids(repository.search(AppLanguage::fromCode(language), query)), expected);
     }
 
     void keywordArticles_data()
@@ -282,7 +275,7 @@ private slots:
             {.id = "between", .ageSeconds = 400, .title = "aa", .summary = "aa aa aa aa"},
             {.id = "elsewhere", .ageSeconds = 10, .codes = {"ja"}, .title = "AI AI AI"},
         });
-        QCOMPARE(idsOf(repository.keywordArticles(AppLanguage::english, keyword)), expected);
+        QCOMPARE(ids(repository.keywordArticles(AppLanguage::english, keyword)), expected);
     }
 
     void keywordScoresAddUp()
@@ -294,16 +287,16 @@ private slots:
             {.id = "eighteen", .ageSeconds = 20, .title = "Rail and rail", .summary = "rail",
              .paragraphs = {"rail", "RAIL rail"}, .tags = {"High-speed rail", "Cities"}}, // 10+2+3+3 = 18
         });
-        QCOMPARE(idsOf(repository.keywordArticles(AppLanguage::english, "rail")),
+        QCOMPARE(ids(repository.keywordArticles(AppLanguage::english, "rail")),
                  (QStringList{"eighteen", "seventeen"}));
     }
 
     void library()
     {
         const ContentRepository repository = repositoryOf(mixedFeed());
-        QCOMPARE(idsOf(repository.library({"w-old", "t-new", "zh-only", "gone"}, AppLanguage::english)),
+        QCOMPARE(ids(repository.library({"w-old", "t-new", "zh-only", "gone"}, AppLanguage::english)),
                  (QStringList{"t-new", "w-old"}));
-        QCOMPARE(idsOf(repository.library({"w-old", "zh-only"}, AppLanguage::chinese)),
+        QCOMPARE(ids(repository.library({"w-old", "zh-only"}, AppLanguage::chinese)),
                  (QStringList{"zh-only", "w-old"}));
         QVERIFY(repository.library({}, AppLanguage::english).isEmpty());
     }
@@ -320,16 +313,16 @@ private slots:
             {.id = "t-ja", .ageSeconds = 5, .category = NewsCategory::tech, .codes = {"ja"}},
         });
         const NewsArticle me = repository.byId("me").value();
-        QCOMPARE(idsOf(repository.related(me, AppLanguage::english)), (QStringList{"t-new", "t-old", "w1", "w2"}));
+        QCOMPARE(ids(repository.related(me, AppLanguage::english)), (QStringList{"t-new", "t-old", "w1", "w2"}));
 
         const ContentRepository small = repositoryOf({
             {.id = "me", .ageSeconds = 10}, {.id = "a", .ageSeconds = 20}, {.id = "b", .ageSeconds = 30}});
-        QCOMPARE(idsOf(small.related(small.byId("me").value(), AppLanguage::english)), (QStringList{"a", "b"}));
+        QCOMPARE(ids(small.related(small.byId("me").value(), AppLanguage::english)), (QStringList{"a", "b"}));
     }
 
     void hotSearches()
     {
-        const QList<Spec> korean{
+        const QList<Sample> korean{
             {.id = "k1", .ageSeconds = 10, .codes = {"ko"}, .tags = {"경제", "기술", "경제"}},
             {.id = "k2", .ageSeconds = 20, .codes = {"ko"}, .tags = {"기술", "Sport", "sport", "A", "B"}},
             {.id = "k3", .ageSeconds = 30, .codes = {"ko"}, .tags = {"C", "D", "E", "F"}},
@@ -417,51 +410,51 @@ private slots:
 
     void todayNews_data()
     {
-        QTest::addColumn<QList<Spec>>("specs");
+        QTest::addColumn<QList<Sample>>("samples");
         QTest::addColumn<QList<int>>("history"); // category indexes of recent reads
         QTest::addColumn<QStringList>("expected");
 
         const qint64 h = 3600;
         QTest::newRow("age counts in whole hours")
             // Both are 1 whole hour old, so the one more view wins despite being 59 minutes older.
-            << QList<Spec>{{.id = "1h00", .ageSeconds = h, .views = 0},
+            << QList<Sample>{{.id = "1h00", .ageSeconds = h, .views = 0},
                            {.id = "1h59", .ageSeconds = 2 * h - 60, .views = 1}}
             << QList<int>{} << QStringList{"1h59", "1h00"};
         QTest::newRow("the last day's articles only, when there are any")
-            << QList<Spec>{{.id = "48h", .ageSeconds = 48 * h, .views = 9000}, {.id = "30h", .ageSeconds = 30 * h},
+            << QList<Sample>{{.id = "48h", .ageSeconds = 48 * h, .views = 9000}, {.id = "30h", .ageSeconds = 30 * h},
                            {.id = "fresh", .ageSeconds = 5 * h}}
             << QList<int>{} << QStringList{"fresh"};
         QTest::newRow("equal scores newer first")
             // Past 48 hours freshness gives nothing, so these two score the same.
-            << QList<Spec>{{.id = "60h", .ageSeconds = 60 * h}, {.id = "48h", .ageSeconds = 48 * h}}
+            << QList<Sample>{{.id = "60h", .ageSeconds = 60 * h}, {.id = "48h", .ageSeconds = 48 * h}}
             << QList<int>{} << QStringList{"48h", "60h"};
         QTest::newRow("older than a day only: all ranked, beyond 48 h no freshness")
-            << QList<Spec>{{.id = "60h", .ageSeconds = 60 * h, .views = 1},
+            << QList<Sample>{{.id = "60h", .ageSeconds = 60 * h, .views = 1},
                            {.id = "48h", .ageSeconds = 48 * h},
                            {.id = "47h", .ageSeconds = 47 * h},
                            {.id = "25h", .ageSeconds = 25 * h}}
             << QList<int>{} << QStringList{"25h", "47h", "60h", "48h"};
         QTest::newRow("exactly a day old is not today's")
-            << QList<Spec>{{.id = "day", .ageSeconds = 24 * h, .views = 100000}, {.id = "new", .ageSeconds = 10}}
+            << QList<Sample>{{.id = "day", .ageSeconds = 24 * h, .views = 100000}, {.id = "new", .ageSeconds = 10}}
             << QList<int>{} << QStringList{"new"};
         QTest::newRow("breaking 900 beats featured 250 plus views")
-            << QList<Spec>{{.id = "featured", .ageSeconds = 10, .views = 1800, .featured = true},
+            << QList<Sample>{{.id = "featured", .ageSeconds = 10, .views = 1800, .featured = true},
                            {.id = "breaking", .ageSeconds = 20, .breaking = true},
                            {.id = "both", .ageSeconds = 30, .featured = true, .breaking = true}}
             << QList<int>{} << QStringList{"both", "breaking", "featured"};
         QTest::newRow("taste: 120 per read of the category")
             // tech read twice: +240 beats 600 views (210) but not 800 views (280).
-            << QList<Spec>{{.id = "tech", .ageSeconds = 10, .category = NewsCategory::tech},
+            << QList<Sample>{{.id = "tech", .ageSeconds = 10, .category = NewsCategory::tech},
                            {.id = "world600", .ageSeconds = 20, .views = 600},
                            {.id = "world800", .ageSeconds = 30, .views = 800}}
             << QList<int>{int(NewsCategory::tech), int(NewsCategory::sports), int(NewsCategory::tech)}
             << QStringList{"world800", "tech", "world600"};
         QTest::newRow("only the language's articles")
-            << QList<Spec>{{.id = "ja", .ageSeconds = 10, .views = 5000, .codes = {"ja"}},
+            << QList<Sample>{{.id = "ja", .ageSeconds = 10, .views = 5000, .codes = {"ja"}},
                            {.id = "en", .ageSeconds = 20}}
             << QList<int>{} << QStringList{"en"};
 
-        QList<Spec> twenty;
+        QList<Sample> twenty;
         for (int i = 0; i < 20; ++i)
             twenty.append({.id = QStringLiteral("old%1").arg(i), .ageSeconds = (30 + i) * h, .views = i * 10});
         // Views 10 apart (3.5 points) are outweighed by one hour's freshness (16.7 points): newest wins.
@@ -473,13 +466,13 @@ private slots:
 
     void todayNews()
     {
-        QFETCH(QList<Spec>, specs);
+        QFETCH(QList<Sample>, samples);
         QFETCH(QList<int>, history);
         QFETCH(QStringList, expected);
         QList<NewsCategory> categories;
         for (int index : history)
             categories.append(NewsCategory::values().at(index));
-        QCOMPARE(idsOf(repositoryOf(specs).todayNews(AppLanguage::english, kNow, categories)), expected);
+        QCOMPARE(ids(repositoryOf(samples).todayNews(AppLanguage::english, kNow, categories)), expected);
     }
 
     void todayNewsFollowsTheInjectedClock()
@@ -489,8 +482,8 @@ private slots:
             {.id = "yesterday", .ageSeconds = 3600, .views = 10},
             {.id = "older", .ageSeconds = 30 * 3600, .views = 5000},
         });
-        QCOMPARE(idsOf(repository.todayNews(AppLanguage::english, kNow)), (QStringList{"yesterday"}));
-        QCOMPARE(idsOf(repository.todayNews(AppLanguage::english, kNow.addDays(1))),
+        QCOMPARE(ids(repository.todayNews(AppLanguage::english, kNow)), (QStringList{"yesterday"}));
+        QCOMPARE(ids(repository.todayNews(AppLanguage::english, kNow.addDays(1))),
                  (QStringList{"older", "yesterday"}));
     }
 };

@@ -1,5 +1,6 @@
 #include "core/data/content_repository.h"
 #include "core/data/demo_content.h"
+#include "support/article_ids.h"
 
 #include <QSet>
 #include <QTest>
@@ -17,14 +18,6 @@ QStringList codesOf(const NewsArticle &article)
     for (const auto &entry : article.texts())
         codes.append(entry.first);
     return codes;
-}
-
-QStringList idsOf(const QList<NewsArticle> &articles)
-{
-    QStringList ids;
-    for (const NewsArticle &article : articles)
-        ids.append(article.id());
-    return ids;
 }
 
 } // namespace
@@ -200,9 +193,9 @@ private slots:
         const ContentRepository repository({.articles = buildDemoArticles(kNow)});
         const QList<NewsArticle> english = repository.forLanguage(AppLanguage::english);
         QCOMPARE(english.size(), 16);
-        QCOMPARE(idsOf(english.mid(0, 3)), (QStringList{"global-governance", "climate-summit", "ai-future"}));
+        QCOMPARE(ids(english.mid(0, 3)), (QStringList{"global-governance", "climate-summit", "ai-future"}));
         QCOMPARE(english.last().publishedAt().secsTo(kNow), 172800);
-        QCOMPARE(idsOf(repository.trending(AppLanguage::english).mid(0, 3)),
+        QCOMPARE(ids(repository.trending(AppLanguage::english).mid(0, 3)),
                  (QStringList{"ai-future", "global-governance", "city-renewal"}));
         QCOMPARE(repository.forLanguage(AppLanguage::chinese).size(), 16);
     }
@@ -221,12 +214,12 @@ private slots:
         QFETCH(int, language);
         const AppLanguage lang = AppLanguage::values().at(language);
         const ContentRepository repository({.articles = buildDemoArticles(kNow)});
-        QStringList ids = idsOf(repository.forLanguage(lang));
-        std::sort(ids.begin(), ids.end());
+        QStringList shown = ids(repository.forLanguage(lang));
+        std::sort(shown.begin(), shown.end());
         QStringList expected{"global-governance", "climate-summit", "ai-future", "economy-outlook",
                              "culture-heritage", "sports-unity"};
         std::sort(expected.begin(), expected.end());
-        QCOMPARE(ids, expected);
+        QCOMPARE(shown, expected);
         // The reader sees the language's own words, not an English fallback.
         const NewsArticle first = repository.byId(QStringLiteral("global-governance")).value();
         QVERIFY(first.textFor(lang).title != first.textFor(AppLanguage::english).title);

@@ -767,6 +767,26 @@ private slots:
         QVERIFY(rig.controller.isPlaying());
     }
 
+    void aNewVoiceIsNotServedFromThePrefetch()
+    {
+        Rig rig;
+        rig.controller.load(threeChunkArticle(), AppLanguage::english);
+        rig.controller.play();
+        QCOMPARE(rig.synth.texts(), (QStringList{kChunk0, kChunk1}));
+
+        // Another voice, then the reader moves on to the second chunk: it is spoken with the new voice.
+        rig.controller.configure(QStringLiteral("en-mia"), std::nullopt);
+        rig.controller.seekToFraction(0.5);
+        rig.controller.play();
+        QCOMPARE(rig.controller.chunkIndex(), 1);
+        QVERIFY(rig.controller.isPlaying());
+        QCOMPARE(rig.synth.calls.size(), 4);
+        QCOMPARE(rig.synth.calls.at(2)->text, kChunk1);
+        QCOMPARE(rig.synth.calls.at(2)->voiceKey, QStringLiteral("en-mia"));
+        QCOMPARE(rig.synth.calls.at(3)->text, kChunk2);
+        QCOMPARE(rig.synth.calls.at(3)->voiceKey, QStringLiteral("en-mia"));
+    }
+
     void speed_data()
     {
         QTest::addColumn<double>("rate");

@@ -1,12 +1,10 @@
 #include "offline_article.h"
 
+#include "core/services/backend_envelope.h"
 #include "core/services/json_body.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
-
-#include <cmath>
 
 namespace {
 
@@ -25,31 +23,6 @@ QDateTime readTime(const QJsonValue &value)
 {
     const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
     return parsed.isValid() ? parsed.toUTC() : epoch();
-}
-
-// The text form of a stored value; other programs' writers may have put a number where a text belongs.
-QString textOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QString();
 }
 
 } // namespace
@@ -75,18 +48,19 @@ JsonBody OfflineArticle::toJsonBody() const
 std::optional<OfflineArticle> OfflineArticle::fromJson(const QJsonObject &object)
 {
     OfflineArticle article;
-    article.id = textOf(object.value(QLatin1String("id")));
-    article.language = textOf(object.value(QLatin1String("language")));
-    article.title = textOf(object.value(QLatin1String("title")));
+    // Other programs' writers may have put a number where a text belongs: any value counts by its text form.
+    article.id = backend::jsonText(object.value(QLatin1String("id")));
+    article.language = backend::jsonText(object.value(QLatin1String("language")));
+    article.title = backend::jsonText(object.value(QLatin1String("title")));
     if (article.id.isEmpty() || article.language.isEmpty() || article.title.isEmpty())
         return std::nullopt;
-    article.summary = textOf(object.value(QLatin1String("summary")));
+    article.summary = backend::jsonText(object.value(QLatin1String("summary")));
     const QJsonValue paragraphs = object.value(QLatin1String("paragraphs"));
     if (paragraphs.isArray()) {
         for (const QJsonValue &paragraph : paragraphs.toArray())
-            article.paragraphs.append(textOf(paragraph));
+            article.paragraphs.append(backend::jsonText(paragraph));
     }
-    article.image = textOf(object.value(QLatin1String("image")));
+    article.image = backend::jsonText(object.value(QLatin1String("image")));
     article.publishedAt = readTime(object.value(QLatin1String("publishedAt")));
     article.savedAt = readTime(object.value(QLatin1String("savedAt")));
     return article;

@@ -11,6 +11,16 @@ namespace {
 
 using Method = BackendHttp::Method;
 
+// The token a sign-in reply issues. A reply that says success but carries no token is not a session: taking it
+// would leave the reader "signed in" with nothing to authorise the next request.
+QString issuedToken(const QJsonObject &data)
+{
+    const QString token = backend::jsonText(data.value(QLatin1String("token"))).trimmed();
+    if (token.isEmpty())
+        throw AuthException(backend::kAccountFormatError);
+    return token;
+}
+
 } // namespace
 
 AuthApiClient::AuthApiClient(QString baseAddress, std::chrono::milliseconds timeLimit, Clock clock)
@@ -20,8 +30,8 @@ AuthApiClient::AuthApiClient(QString baseAddress, std::chrono::milliseconds time
 
 QString AuthApiClient::wireTime(const QDateTime &time)
 {
-    const Qt::TimeSpec spec = time.timeSpec();
-    const QDateTime sent = spec == Qt::UTC || spec == Qt::LocalTime ? time : time.toUTC();
+    const Qt::TimeSpec zone = time.timeSpec();
+    const QDateTime sent = zone == Qt::UTC || zone == Qt::LocalTime ? time : time.toUTC();
     // QDateTime keeps milliseconds only, so there are never microseconds to add.
     return sent.toString(Qt::ISODateWithMs);
 }
@@ -41,7 +51,7 @@ QCoro::Task<AuthSession> AuthApiClient::sessionRequest(QString path, JsonBody bo
     const QJsonValue mfaRequired = data.value(QLatin1String("mfaRequired"));
     if (mfaRequired.isBool() && mfaRequired.toBool())
         throw MfaChallengeException(backend::jsonText(data.value(QLatin1String("challengeToken"))));
-    co_return sessionFrom(data, backend::jsonText(data.value(QLatin1String("token"))));
+    co_return sessionFrom(data, issuedToken(data));
 }
 
 // ---- Sign-in and registration --------------------------------------------------------------------------
@@ -98,7 +108,7 @@ QCoro::Task<AuthSession> AuthApiClient::verifyMfa(QString challengeToken, QStrin
     const QJsonObject data =
         co_await backend::accountRequest(m_http, Method::Post, QStringLiteral("/api/v1/auth/mfa/verify"),
                                          JsonBody().add(u"challengeToken", challengeToken).add(u"code", code));
-    co_return sessionFrom(data, backend::jsonText(data.value(QLatin1String("token"))));
+    co_return sessionFrom(data, issuedToken(data));
 }
 
 QCoro::Task<MfaSetup> AuthApiClient::startMfaSetup(QString token)
@@ -189,7 +199,7 @@ QCoro::Task<AuthSession> AuthApiClient::passkeyLoginVerify(QString challengeId, 
     const QJsonObject data = co_await backend::accountRequest(
         m_http, Method::Post, QStringLiteral("/api/v1/auth/passkey/login/verify"),
         JsonBody().add(u"challengeId", challengeId).add(u"credential", credential));
-    co_return sessionFrom(data, backend::jsonText(data.value(QLatin1String("token"))));
+    co_return sessionFrom(data, issuedToken(data));
 }
 
 // ---- Library synchronisation ---------------------------------------------------------------------------

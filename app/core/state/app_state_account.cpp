@@ -14,13 +14,6 @@
 #include "core/services/push_service.h"
 #include "core/services/secure_token_store.h"
 
-namespace {
-
-const QString kPlatform = QStringLiteral("desktop");
-const QString kProvider = QStringLiteral("fcm");
-
-} // namespace
-
 // ---- Sign-in paths ----
 
 QCoro::Task<void> AppState::signIn(QString email, QString password) {
@@ -129,7 +122,8 @@ QCoro::Task<void> AppState::applySession(AuthSession session) {
     detach(refreshPersonalization());
     detach(refreshContent());
     if (const std::optional<QString> deviceToken = m_pushService->deviceToken())
-        co_await registerPushToken(*deviceToken, kPlatform, kProvider);
+        co_await registerPushToken(*deviceToken, QString::fromLatin1(PushService::kPlatform),
+                                   QString::fromLatin1(PushService::kProvider));
 }
 
 QCoro::Task<void> AppState::refreshAccount() {

@@ -157,9 +157,10 @@ QCoro::Task<void> AppState::pushSync() {
         co_return;
     }
     m_syncing = true;
-    const QString token = *m_token;
     try {
-        for (;;) {
+        // Each round sends the library and the session of its moment: a request that came from a session
+        // begun meanwhile goes out with that session's token; one left behind by a sign-out goes nowhere.
+        while (m_token && m_profile) {
             m_syncPending = false;
             QList<HistoryEntry> history;
             QSet<QString> sent;
@@ -169,15 +170,14 @@ QCoro::Task<void> AppState::pushSync() {
                 sent.insert(entry.id);
                 history.append(entry);
             }
-            co_await m_authApi->sync(m_bookmarks, std::move(history), token);
-            // A new session has libraries of its own to upload.
-            if (!m_syncPending || m_token != token)
+            co_await m_authApi->sync(m_bookmarks, std::move(history), *m_token);
+            if (!m_syncPending)
                 break;
         }
     } catch (...) {
-        // Not retried: the next merge uploads the whole library again.
-        m_syncPending = false;
+        // Not retried, nor are the requests that came meanwhile: the next merge uploads the whole library.
     }
+    m_syncPending = false;
     m_syncing = false;
 }
 

@@ -25,11 +25,16 @@ QCoro::Task<void> AppState::refreshPersonalization() {
     try {
         const RecommendationPreferences preferences =
             co_await m_contentApi->fetchRecommendationPreferences(token);
+        // An answer for a session that has ended (or been replaced) meanwhile is not this reader's.
+        if (m_token != token)
+            co_return;
         m_personalizationEnabled = preferences.personalizationEnabled;
         m_adPersonalizationEnabled = preferences.adPersonalizationEnabled;
 
         if (m_personalizationEnabled) {
             const PersonalizedFeed answer = co_await m_contentApi->fetchPersonalizedFeed(m_language, token);
+            if (m_token != token)
+                co_return;
             // A general list the backend falls back to is no better than our own feed.
             m_personalizedFeed = answer.personalized ? answer.items : QList<NewsArticle>{};
             m_feedPersonalized = answer.personalized;
@@ -38,6 +43,8 @@ QCoro::Task<void> AppState::refreshPersonalization() {
             m_feedPersonalized = false;
         }
     } catch (...) {
+        if (m_token != token)
+            co_return;
         // The switches keep what the server said, if it got that far; the general feed stands in.
         m_personalizedFeed.clear();
         m_feedPersonalized = false;
@@ -58,16 +65,14 @@ QCoro::Task<void> AppState::setPersonalizationEnabled(bool flag) {
     }
     emit changed();
 
-    bool saved = false;
+    std::optional<RecommendationPreferences> answer;
     try {
-        const RecommendationPreferences answer =
-            co_await m_contentApi->updateRecommendationPreferences(token, flag, std::nullopt);
-        m_personalizationEnabled = answer.personalizationEnabled;
-        saved = true;
+        answer = co_await m_contentApi->updateRecommendationPreferences(token, flag, std::nullopt);
     } catch (...) {
     }
-    if (!saved)
-        m_personalizationEnabled = previous;
+    if (m_token != token)
+        co_return;
+    m_personalizationEnabled = answer ? answer->personalizationEnabled : previous;
     co_await refreshPersonalization();
 }
 
@@ -79,15 +84,16 @@ QCoro::Task<void> AppState::setAdPersonalizationEnabled(bool flag) {
     m_adPersonalizationEnabled = flag;
     emit changed();
 
+    std::optional<RecommendationPreferences> answer;
     try {
-        const RecommendationPreferences answer =
-            co_await m_contentApi->updateRecommendationPreferences(token, std::nullopt, flag);
-        m_adPersonalizationEnabled = answer.adPersonalizationEnabled;
+        answer = co_await m_contentApi->updateRecommendationPreferences(token, std::nullopt, flag);
     } catch (...) {
-        // What the server still holds is the value before the change (asking again for the value already
-        // set must not turn it over).
-        m_adPersonalizationEnabled = previous;
     }
+    if (m_token != token)
+        co_return;
+    // After a failure, what the server still holds is the value before the change (asking again for the
+    // value already set must not turn it over).
+    m_adPersonalizationEnabled = answer ? answer->adPersonalizationEnabled : previous;
     emit changed();
 }
 
@@ -146,17 +152,26 @@ QCoro::Task<void> AppState::refreshInterests() {
         emit changed();
         co_return;
     }
+    const QString token = *m_token;
     m_interestsLoading = true;
     m_interestsError.reset();
     emit changed();
+    std::optional<InterestsSnapshot> snapshot;
+    std::optional<QString> error;
     try {
-        m_interests = co_await m_interestsApi->fetch(*m_token);
+        snapshot = co_await m_interestsApi->fetch(token);
     } catch (const InterestsApiException &failure) {
-        m_interestsError = failure.message();
+        error = failure.message();
     } catch (const std::exception &failure) {
-        m_interestsError = backend::failureText(failure);
+        error = backend::failureText(failure);
     }
     m_interestsLoading = false;
+    // A former account's interests must not come back after its sign-out, nor land in a newer session.
+    if (m_token == token) {
+        if (snapshot)
+            m_interests = std::move(*snapshot);
+        m_interestsError = std::move(error);
+    }
     emit changed();
 }
 
@@ -189,14 +204,22 @@ QCoro::Task<bool> AppState::deleteCustomTag(QString slug) {
 }
 
 QCoro::Task<bool> AppState::applyInterestsChange(QCoro::Task<InterestsSnapshot> change) {
+    // The change was sent with the session of this moment; its answer counts only while that session lasts.
+    const std::optional<QString> token = m_token;
     // The service answers with the whole new state; nothing is worked out here.
+    std::optional<InterestsSnapshot> snapshot;
     try {
-        m_interests = co_await std::move(change);
+        snapshot = co_await std::move(change);
     } catch (const InterestsApiException &failure) {
+        if (m_token != token)
+            co_return false;
         m_interestsError = failure.message();
         emit changed();
         co_return false;
     }
+    if (m_token != token)
+        co_return false;
+    m_interests = std::move(*snapshot);
     m_interestsError.reset();
     emit changed();
     co_return true;
@@ -212,15 +235,20 @@ QCoro::Task<void> AppState::refreshNotifications() {
         emit changed();
         co_return;
     }
+    const QString token = *m_token;
     m_notificationsLoading = true;
     m_notificationsError.reset();
     emit changed();
     try {
-        const NotificationsPage page = co_await m_notificationsApi->fetch(*m_token);
-        m_notifications = page.items;
-        m_unreadNotifications = page.unreadCount;
+        const NotificationsPage page = co_await m_notificationsApi->fetch(token);
+        // A former account's inbox must not come back after its sign-out, nor land in a newer session.
+        if (m_token == token) {
+            m_notifications = page.items;
+            m_unreadNotifications = page.unreadCount;
+        }
     } catch (const NotificationsApiException &failure) {
-        m_notificationsError = failure.message();
+        if (m_token == token)
+            m_notificationsError = failure.message();
     } catch (...) {
         m_notificationsLoading = false;
         emit changed();
@@ -246,10 +274,14 @@ QCoro::Task<void> AppState::markNotificationRead(qint64 id) {
 
     if (!m_token)
         co_return;
+    const QString token = *m_token;
     // Named: g++ 12 cannot build a braced list inside a coroutine's co_await expression.
     QList<qint64> ids{id};
     try {
-        m_unreadNotifications = co_await m_notificationsApi->markRead(*m_token, std::move(ids));
+        const int unread = co_await m_notificationsApi->markRead(token, std::move(ids));
+        if (m_token != token)
+            co_return;
+        m_unreadNotifications = unread;
     } catch (const NotificationsApiException &) {
         // The list already shows it read; the count is put right by the next refresh.
     }

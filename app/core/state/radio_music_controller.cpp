@@ -8,7 +8,7 @@ namespace {
 const QRegularExpression &energyTitle()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("冠军|夺冠|比赛|决赛|联赛|夺冠|champion|final|match|league"),
+        QStringLiteral("冠军|夺冠|比赛|决赛|联赛|champion|final|match|league"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }

@@ -166,24 +166,9 @@ void ReadAloudController::load(const NewsArticle &article, AppLanguage language,
     for (const QString &paragraph : article.textFor(language).paragraphs)
         m_paragraphWeights.append(std::clamp(static_cast<int>(paragraph.size()), 20, 800));
     m_totalSeconds = estimateSeconds();
-    m_elapsedSeconds = 0;
-    m_positionMs = 0;
-    m_progress = 0;
     m_isLoaded = true;
-    m_isPlaying = false;
-    m_isLoading = false;
     m_error.reset();
-    ++m_generation;
-    m_chunks.clear();
-    m_chunkIndex = 0;
-    m_chunkSeconds = 0;
-    m_prefetch.reset();
-    m_wantsPlay = false;
-    m_advancing = false;
-    m_retryChunk = false;
-    m_ended = false;
-    m_pendingSeek.reset();
-    discardAudio();
+    dropSpeech();
     if (autoplay)
         play();
     emit changed();
@@ -586,6 +571,14 @@ void ReadAloudController::pause()
 
 void ReadAloudController::stop()
 {
+    dropSpeech();
+    emit changed();
+}
+
+void ReadAloudController::dropSpeech()
+{
+    // A new generation: whatever is still on its way belongs to nobody.
+    ++m_generation;
     m_isPlaying = false;
     m_isLoading = false;
     m_wantsPlay = false;
@@ -593,19 +586,13 @@ void ReadAloudController::stop()
     m_retryChunk = false;
     m_ended = false;
     m_pendingSeek.reset();
-    ++m_generation;
     m_chunks.clear();
     m_chunkIndex = 0;
     m_chunkSeconds = 0;
     m_prefetch.reset();
-    if (m_player) {
-        m_hasSource = false;
-        m_player->stop();
-    }
     m_progress = 0;
     m_elapsedSeconds = 0;
-    m_positionMs = 0;
-    emit changed();
+    discardAudio();
 }
 
 void ReadAloudController::configure(const QString &voiceKey, const std::optional<QString> &dialectKey)
@@ -619,6 +606,8 @@ void ReadAloudController::configure(const QString &voiceKey, const std::optional
         if (!m_isLoading && !m_advancing)
             m_wantsPlay = false;
         discardAudio();
+        // The next chunk's audio, fetched ahead, speaks with the voice before.
+        m_prefetch.reset();
         m_isLoading = false;
         m_isPlaying = false;
         m_error.reset();

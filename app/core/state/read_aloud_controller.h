@@ -138,6 +138,8 @@ private:
     void failChunk(const QString &message);
     void resumeAudio();
     void discardAudio();
+    // Back to the start of the loaded text with nothing prepared: no chunks, no audio, no pending work.
+    void dropSpeech();
     // Within the chunk that is loaded: moves the player there and answers true; otherwise false.
     bool seekWithinLoadedChunk(double fraction);
     int chunkForFraction(double fraction) const;

@@ -67,7 +67,7 @@ ColorScheme fromGenerated(const generated_colors::Scheme &g) {
 }
 
 // One role of the type scale before scaling; a negative value means "the design language's".
-struct RoleSpec {
+struct RoleMetrics {
     qreal size;
     int weight;
     qreal letterSpacing;
@@ -76,7 +76,7 @@ struct RoleSpec {
 };
 
 // Material 3's own type scale: size, weight, tracking and line height (as a factor of the size).
-constexpr RoleSpec materialDefaults[textRoleCount] = {
+constexpr RoleMetrics materialDefaults[textRoleCount] = {
     {57, 400, -0.25, 64.0 / 57, false}, // display large
     {45, 400, 0, 52.0 / 45, false},     // display medium
     {36, 400, 0, 44.0 / 36, false},     // display small
@@ -97,7 +97,7 @@ constexpr RoleSpec materialDefaults[textRoleCount] = {
 constexpr qreal keep = -1000; // "keep Material's value" in the table below
 
 // The app's type scale; display small and label small are Material's.
-constexpr RoleSpec appScale[textRoleCount] = {
+constexpr RoleMetrics appScale[textRoleCount] = {
     {44, 800, -1.4, 1.08, false},  // display large
     {36, 800, -1.0, 1.12, false},  // display medium
     {keep, -1, keep, keep, false}, // display small
@@ -238,8 +238,8 @@ AppTheme AppTheme::build(Brightness brightness, qreal textScale) {
     }
 
     for (int i = 0; i < textRoleCount; ++i) {
-        const RoleSpec &m = materialDefaults[i];
-        const RoleSpec &a = appScale[i];
+        const RoleMetrics &m = materialDefaults[i];
+        const RoleMetrics &a = appScale[i];
         TextStyle &style = t.m_text[size_t(i)];
         const qreal size = a.size == keep ? m.size : a.size;
         style.fontSize = size * textScale;
