@@ -1,0 +1,26 @@
+#include "article_route.h"
+
+#include "core/state/app_state.h"
+#include "core/widgets/page_stack.h"
+#include "features/article/interim_article_view.h"
+#include "features/shell/width_mode.h"
+
+void openStory(QWidget *context, AppState &state, const NewsArticle &article) {
+    // Only the open looks at the width: a page pushed in a narrow window stays when it is widened later.
+    const WidthMode mode = widthModeFor(windowLogicalWidth(context));
+    if (mode != WidthMode::Narrow) {
+        state.openArticle(article, mode == WidthMode::Wide);
+        return;
+    }
+    // The read is on record before the page shows.
+    state.recordHistory(article.id());
+    PageStack *stack = PageStack::of(context);
+    if (!stack)
+        return;
+    stack->push(createArticleScreen(state, article, false, {}, stack));
+}
+
+QWidget *createArticleScreen(AppState &state, const NewsArticle &article, bool embedded,
+                             std::function<void()> onBack, QWidget *parent) {
+    return new InterimArticleView(state, article, embedded, std::move(onBack), parent);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class AppState;
+class NewsArticle;
+class QWidget;
+
+// The one way in which cards, rows and suggestions open an article. From the width of the window that
+// `context` is in: 760 or more makes it the active reader tab of the shell (AppState::openArticle, a new
+// tab at the end of the tab order from 1180 on) and returns at once; below 760 the read is recorded and
+// the article is pushed as a page of its own over the shell, whose back button closes it.
+void openStory(QWidget *context, AppState &state, const NewsArticle &article);
+
+// The article screen for every place that shows one: a page pushed by openStory (`embedded` false, no
+// `onBack`: its back button closes the page), the shell's content area (`embedded` true) and the narrow
+// shell's full-window article (`embedded` false, `onBack` AppState::goHome). Without `onBack` an embedded
+// screen shows no back button. Every caller builds it here, so the screen is swapped in one place. Give
+// it its final parent here: moving a built screen to another parent makes the style sheet polish it again.
+QWidget *createArticleScreen(AppState &state, const NewsArticle &article, bool embedded,
+                             std::function<void()> onBack = {}, QWidget *parent = nullptr);

@@ -1,0 +1,478 @@
+#include "right_rail.h"
+
+#include "core/l10n/l10n.h"
+#include "core/state/app_state.h"
+#include "core/widgets/display_context.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/image_loader.h"
+#include "core/widgets/news_image.h"
+#include "core/widgets/section_card.h"
+#include "core/widgets/tappable_widget.h"
+#include "core/widgets/text_painter.h"
+#include "core/widgets/trending_row.h"
+#include "features/article/article_route.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSidePadding = 20;
+constexpr int kSectionGap = 18;
+
+QColor flameStart() {
+    return QColor::fromRgba(0xFFFF8A3D);
+}
+QColor flameEnd() {
+    return QColor::fromRgba(0xFFFF4D2E);
+}
+
+// "Trending now" after the flame, "Latest" at the end.
+class RailHeading : public QWidget {
+public:
+    RailHeading() {
+        setObjectName(QStringLiteral("railHeading"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const qreal line = display::styleAt(TextRole::TitleMedium, 17, QFont::ExtraBold, 1.2).lineHeightPx();
+        return QSize(276, int(std::ceil(std::max<qreal>(30, line + 4))));
+    }
+
+    void setTexts(const QString &title, const QString &latest) {
+        if (title == m_title && latest == m_latest)
+            return;
+        m_title = title;
+        m_latest = latest;
+        update();
+    }
+
+protected:
+    // The type scale came with the application font: the size follows it.
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const AppTheme &theme = display::theme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF icon(0, (height() - 22) / 2.0, 22, 22);
+        QLinearGradient fire(icon.topLeft(), icon.bottomRight());
+        fire.setColorAt(0, flameStart());
+        fire.setColorAt(1, flameEnd());
+        Icons::paint(&painter, icon, QStringLiteral("local_fire_department"), QBrush(fire), true);
+
+        TextPainter latest(
+            m_latest, display::styleAt(TextRole::LabelMedium, 12, QFont::Bold, 1.2, display::brandBlue()));
+        latest.setMaxLines(1);
+        const qreal latestW = std::min<qreal>(display::lineWidth(latest), width() / 3.0);
+        latest.setAlignment(Qt::AlignRight);
+        latest.paint(&painter, QRectF(width() - latestW - 1, 0, latestW + 1, height()), Qt::AlignVCenter);
+
+        TextPainter title(m_title, display::styleAt(TextRole::TitleMedium, 17, QFont::ExtraBold, 1.2,
+                                                    display::strongText(theme)));
+        title.setMaxLines(1);
+        const qreal x = icon.right() + 8;
+        title.paint(&painter, QRectF(x, 0, std::max<qreal>(0, width() - latestW - 12 - x), height()),
+                    Qt::AlignVCenter);
+    }
+
+private:
+    QString m_title;
+    QString m_latest;
+};
+
+// A hairline between two trending rows.
+class Divider : public QWidget {
+public:
+    Divider() {
+        setObjectName(QStringLiteral("trendingDivider"));
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), display::theme().dividerColor());
+    }
+};
+
+// The newsletter card. It only shows what a subscription would look like: neither box takes input.
+class NewsletterCard : public QWidget {
+public:
+    NewsletterCard() {
+        setObjectName(QStringLiteral("newsletterCard"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setLanguage(AppLanguage language) {
+        if (m_hasLanguage && language == m_language)
+            return;
+        m_hasLanguage = true;
+        m_language = language;
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const Texts t = texts();
+        const qreal w = width - 2 * kPad;
+        return int(std::ceil(kPad + kIcon + 12 + t.title.heightForWidth(w) + 4 + t.body.heightForWidth(w) +
+                             14 + kBoxHeight + kPad));
+    }
+    QSize sizeHint() const override { return QSize(276, heightForWidth(276)); }
+
+protected:
+    // The type scale came with the application font: the size follows it.
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const AppTheme &theme = display::theme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        theme.paintRoundedBox(&painter, r, SectionCard::radius, theme.card().color, theme.colors().line, 1);
+
+        const QRectF iconBox(kPad, kPad, kIcon, kIcon);
+        theme.paintRoundedBox(&painter, iconBox, 12,
+                              display::withAlpha(display::brandBlue(), theme.isDark() ? 0.2 : 0.1));
+        Icons::paint(&painter, iconBox.adjusted(9, 9, -9, -9), QStringLiteral("mail"), display::brandBlue(),
+                     true);
+
+        const Texts t = texts();
+        const qreal w = width() - 2 * kPad;
+        qreal y = iconBox.bottom() + 12;
+        t.title.paint(&painter, QPointF(kPad, y), w);
+        y += t.title.heightForWidth(w) + 4;
+        t.body.paint(&painter, QPointF(kPad, y), w);
+        y += t.body.heightForWidth(w) + 14;
+
+        const qreal buttonW =
+            std::min<qreal>(w * 0.42, std::max<qreal>(display::lineWidth(t.subscribe) + 24, 84));
+        const QRectF field(kPad, y, w - buttonW - 8, kBoxHeight);
+        const QRectF button(field.right() + 8, y, buttonW, kBoxHeight);
+        theme.paintRoundedBox(&painter, field, 12,
+                              theme.isDark() ? theme.colors().inputFill : theme.colors().pageBackground,
+                              theme.colors().line, 1);
+        t.hint.paint(&painter, field.adjusted(12, 0, -8, 0), Qt::AlignVCenter);
+        theme.paintRoundedBox(&painter, button, 12, display::brandBlue());
+        t.subscribe.paint(&painter, button.adjusted(6, 0, -6, 0), Qt::AlignVCenter);
+    }
+
+private:
+    static constexpr qreal kPad = 18;
+    static constexpr qreal kIcon = 38;
+    static constexpr qreal kBoxHeight = 40;
+
+    struct Texts {
+        TextPainter title;
+        TextPainter body;
+        TextPainter hint;
+        TextPainter subscribe;
+    };
+    Texts texts() const {
+        const AppTheme &theme = display::theme();
+        const L10n l10n(m_language);
+        TextPainter title(
+            l10n.t(QStringLiteral("newsletterTitle")),
+            display::styleAt(TextRole::TitleMedium, 16, QFont::ExtraBold, 1.3, display::strongText(theme)));
+        TextPainter body(l10n.t(QStringLiteral("newsletterBody")),
+                         display::styleAt(TextRole::BodySmall, 12.5, -1, 1.45, display::grey(theme)));
+        TextPainter hint(l10n.t(QStringLiteral("emailHint")),
+                         display::styleAt(TextRole::BodySmall, 12, -1, 1.2, display::grey(theme)));
+        hint.setMaxLines(1);
+        TextPainter subscribe(l10n.t(QStringLiteral("subscribe")),
+                              display::styleAt(TextRole::LabelLarge, 12.5, QFont::Bold, 1.2, Qt::white));
+        subscribe.setMaxLines(1);
+        subscribe.setAlignment(Qt::AlignHCenter);
+        return Texts{title, body, hint, subscribe};
+    }
+
+    AppLanguage m_language = AppLanguage::english;
+    bool m_hasLanguage = false;
+};
+
+} // namespace
+
+namespace rightrail {
+
+// The rail's tall picture card of one advertisement: the picture under a navy shade, the label at the top,
+// headline, description and the call to action at the foot.
+class Advert : public TappableWidget {
+public:
+    static constexpr int kHeight = 260;
+
+    Advert(AdCreative ad, const QString &label)
+        : m_ad(std::move(ad)), m_label(label), m_picture(m_ad.imageAsset(), m_ad.image()) {
+        setObjectName(QStringLiteral("railAd"));
+        setFixedHeight(kHeight);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAccessibleName(m_ad.headline());
+    }
+
+    const AdCreative &ad() const { return m_ad; }
+    void setAd(const AdCreative &ad, const QString &label) {
+        if (ad == m_ad && label == m_label)
+            return;
+        if (!(ad.imageAsset() == m_ad.imageAsset() && ad.image() == m_ad.image()))
+            m_picture = CoverPicture(ad.imageAsset(), ad.image());
+        m_ad = ad;
+        m_label = label;
+        setAccessibleName(m_ad.headline());
+        update();
+    }
+
+    QSize sizeHint() const override { return QSize(276, kHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        constexpr qreal radius = 20;
+        QPainterPath clip;
+        clip.addRoundedRect(r, radius, radius);
+        painter.setClipPath(clip);
+
+        m_picture.paint(&painter, r, radius, [this](const QString &address, const QSize &size) {
+            ImageLoader::instance()->load(address, size, this, [this, address](const QImage &answer) {
+                if (m_picture.loaded(address, answer))
+                    update();
+            });
+        });
+        QLinearGradient shade(r.topLeft(), r.bottomLeft());
+        shade.setColorAt(0.2, QColor(8, 25, 47, 0));
+        shade.setColorAt(0.9, QColor::fromRgba(0xF208192F));
+        shade.setColorAt(1.0, QColor::fromRgba(0xF208192F));
+        painter.fillRect(r, shade);
+        if (isHovered() || showsFocus())
+            painter.fillRect(r, QColor(255, 255, 255, isPressed() ? 28 : 14));
+
+        // The label, 12 from the top-end corner.
+        TextStyle labelStyle = display::styleAt(TextRole::LabelSmall, 8.5, QFont::Bold, 1.2,
+                                                display::withAlpha(Qt::white, 0.7), false);
+        labelStyle.font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+        TextPainter label(m_label.toUpper(), labelStyle);
+        label.setMaxLines(1);
+        const qreal labelW = display::lineWidth(label) + 14;
+        const QRectF labelBox(r.right() - 12 - labelW, 12, labelW, 20);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 97));
+        painter.drawRoundedRect(labelBox, 5, 5);
+        display::paintLine(&painter, label, labelBox.left() + 7, labelBox);
+
+        // The foot block, bottom up.
+        const qreal w = r.width() - 32;
+        TextPainter headline(m_ad.headline(),
+                             display::styleAt(TextRole::HeadlineSmall, 20, QFont::Bold, 1.25, Qt::white));
+        headline.setMaxLines(2);
+        TextPainter description(m_ad.description(), display::styleAt(TextRole::BodySmall, 11.5, -1, 1.4,
+                                                                     display::withAlpha(Qt::white, 0.7)));
+        description.setMaxLines(2);
+        TextPainter cta(m_ad.cta(), display::styleAt(TextRole::LabelMedium, 12, QFont::ExtraBold, 1.2,
+                                                     QColor::fromRgba(display::kNavy)));
+        cta.setMaxLines(1);
+        const qreal ctaH = 30;
+        const qreal ctaW = std::min(w, display::lineWidth(cta) + 28);
+        qreal y = r.bottom() - 16 - ctaH;
+        const QRectF pill(r.left() + 16, y, ctaW, ctaH);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(pill, ctaH / 2, ctaH / 2);
+        cta.paint(&painter, pill.adjusted(14, 0, -14, 0), Qt::AlignVCenter);
+        y -= 10 + description.heightForWidth(w);
+        description.paint(&painter, QPointF(r.left() + 16, y), w);
+        y -= 5 + headline.heightForWidth(w);
+        headline.paint(&painter, QPointF(r.left() + 16, y), w);
+    }
+
+private:
+    AdCreative m_ad;
+    QString m_label;
+    CoverPicture m_picture;
+};
+
+// The edition's size: a sparkle, "<n> stories · <native name>".
+class Foot : public QWidget {
+public:
+    Foot() {
+        setObjectName(QStringLiteral("railFoot"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const qreal line = display::styleAt(TextRole::BodySmall, 11.5, QFont::DemiBold, 1.3).lineHeightPx();
+        return QSize(276, int(std::ceil(std::max<qreal>(24, line + 4))));
+    }
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text) {
+        if (text == m_text)
+            return;
+        m_text = text;
+        setAccessibleName(text);
+        update();
+    }
+
+protected:
+    // The type scale came with the application font: the size follows it.
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const AppTheme &theme = display::theme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor grey = display::grey(theme);
+        Icons::paint(&painter, QRectF(2, (height() - 14) / 2.0, 14, 14), QStringLiteral("auto_awesome"), grey,
+                     true);
+        TextPainter text(m_text, display::styleAt(TextRole::BodySmall, 11.5, QFont::DemiBold, 1.3, grey));
+        text.setMaxLines(1);
+        text.paint(&painter, QRectF(22, 0, std::max(0, width() - 22), height()), Qt::AlignVCenter);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace rightrail
+
+RightRail::RightRail(AppState &state, QWidget *parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("rightRail"));
+    setFixedWidth(railWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    auto *outer = new QVBoxLayout(this);
+    // The hairline on the left edge stays clear of the scrolling content.
+    outer->setContentsMargins(1, 0, 0, 0);
+    outer->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(kSidePadding, 22, kSidePadding, 24);
+    column->setSpacing(kSectionGap);
+
+    auto *trending = new QVBoxLayout;
+    trending->setSpacing(12);
+    m_heading = new RailHeading;
+    trending->addWidget(m_heading);
+    m_trendingCard = new SectionCard(12);
+    m_trendingCard->setObjectName(QStringLiteral("trendingCard"));
+    m_trendingCard->contentLayout()->setSpacing(0);
+    m_trendingCard->contentLayout()->setContentsMargins(16, 6, 14, 6);
+    trending->addWidget(m_trendingCard);
+    column->addLayout(trending);
+
+    const AppLanguage language = state.language();
+    m_ad = new rightrail::Advert(state.repository().adFor(0, language.code()),
+                                 L10n(language).t(QStringLiteral("advertisement")));
+    connect(m_ad, &TappableWidget::tapped, this, [this]() {
+        if (m_onAdTap)
+            m_onAdTap(m_ad->ad());
+    });
+    column->addWidget(m_ad);
+
+    m_newsletter = new NewsletterCard;
+    column->addWidget(m_newsletter);
+
+    m_foot = new rightrail::Foot;
+    column->addWidget(m_foot);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+
+    connect(&state, &AppState::changed, this, &RightRail::scheduleRefresh);
+    refresh();
+}
+
+QString RightRail::footText() const {
+    return m_foot->text();
+}
+
+QSize RightRail::sizeHint() const {
+    return QSize(railWidth, 800);
+}
+
+void RightRail::paintEvent(QPaintEvent *) {
+    const AppTheme &theme = display::theme();
+    QPainter painter(this);
+    painter.fillRect(rect(), theme.scaffoldBackground());
+    painter.fillRect(QRectF(0, 0, 1, height()), theme.dividerColor());
+}
+
+void RightRail::scheduleRefresh() {
+    if (m_refreshPosted)
+        return;
+    m_refreshPosted = true;
+    QTimer::singleShot(0, this, [this]() {
+        m_refreshPosted = false;
+        refresh();
+    });
+}
+
+void RightRail::refresh() {
+    const AppLanguage language = m_state.language();
+    const L10n l10n(language);
+    static_cast<RailHeading *>(m_heading)->setTexts(l10n.t(QStringLiteral("trending")),
+                                                    l10n.t(QStringLiteral("latest")));
+    rebuildTrending(m_state.repository().trending(language));
+    m_ad->setAd(m_state.repository().adFor(0, language.code()), l10n.t(QStringLiteral("advertisement")));
+    static_cast<NewsletterCard *>(m_newsletter)->setLanguage(language);
+    m_foot->setText(QString::number(m_state.totalStories()) + QStringLiteral(" ") +
+                    l10n.t(QStringLiteral("storyCount")) + QStringLiteral(" · ") + language.nativeName());
+}
+
+void RightRail::rebuildTrending(const QList<NewsArticle> &articles) {
+    // The rows are made again only when other articles (or the same ones in another language) are shown.
+    QStringList ids;
+    for (const NewsArticle &article : articles)
+        ids.append(article.id());
+    const QString key = m_state.language().code() + QLatin1Char('|') + ids.join(QLatin1Char(','));
+    m_trending = articles;
+    if (key == m_trendingKey)
+        return;
+    m_trendingKey = key;
+
+    QVBoxLayout *rows = m_trendingCard->contentLayout();
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < articles.size(); ++i) {
+        if (i > 0)
+            rows->addWidget(new Divider);
+        auto *row = new TrendingRow(i, articles.at(i), m_trendingCard);
+        row->setObjectName(QStringLiteral("trendingRow"));
+        connect(row, &ArticleCard::activated, this, [this](const NewsArticle &article) {
+            if (m_onOpen)
+                m_onOpen(article);
+            else
+                openStory(this, m_state, article);
+        });
+        rows->addWidget(row);
+    }
+}

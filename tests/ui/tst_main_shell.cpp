@@ -1,0 +1,663 @@
+// The main shell: its three width modes at their limits, what each mode shows (sidebar, top bar, reader
+// tab strip, right rail, bottom navigation), the tab strip's and the sidebar's taps, the narrow mode's
+// living section screens and full-window article, and the keyboard shortcuts with the cases in which
+// they must stay quiet (narrow window, open sheet, pushed page, keypad digits, Meta with a digit).
+
+#include "core/state/app_state.h"
+#include "core/state/online_radio_controller.h"
+#include "core/state/read_aloud_controller.h"
+#include "core/widgets/overlay_host.h"
+#include "core/widgets/fonts.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/theme_controller.h"
+#include "core/widgets/soft_icon_button.h"
+#include "features/article/interim_article_view.h"
+#include "features/shell/main_shell.h"
+#include "support/app_state_harness.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using H = AppStateHarness;
+
+Q_DECLARE_METATYPE(WidthMode)
+
+namespace {
+
+const QString kA = QStringLiteral("global-governance");
+const QString kB = QStringLiteral("ai-future");
+const QString kC = QStringLiteral("climate-summit");
+
+// A window as the root view makes it: the shell filling it, a page stack and an overlay host.
+struct ShellWindow {
+    explicit ShellWindow(AppState &state, QSize size = QSize(1280, 860))
+    {
+        window.resize(size);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        shell = new MainShell(state, &window);
+        layout->addWidget(shell);
+        pages = new PageStack(&window);
+        pages->setAnimationsEnabled(false);
+        overlays = new OverlayHost(&window);
+        overlays->setAnimationsEnabled(false);
+    }
+
+    // Shown and active, so that shortcuts reach it.
+    bool showActive()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    // The shell's queued refresh has run.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    MainShell *shell = nullptr;
+    PageStack *pages = nullptr;
+    OverlayHost *overlays = nullptr;
+};
+
+NewsArticle demo(const AppState &state, const QString &id)
+{
+    const std::optional<NewsArticle> article = state.repository().byId(id);
+    if (!article)
+        qFatal("demo article %s missing", qPrintable(id));
+    return *article;
+}
+
+QStringList tabIds(const AppState &state)
+{
+    QStringList ids;
+    for (const NewsArticle &article : state.openTabs())
+        ids.append(article.id());
+    return ids;
+}
+
+// Which of the sidebar's section entries show selected.
+QList<int> selectedEntries(QWidget *sidebar)
+{
+    QList<int> out;
+    for (int i = 0; i < 5; ++i)
+        if (sidebar->findChild<QWidget *>(QStringLiteral("sidebarItem%1").arg(i))->property("selected").toBool())
+            out.append(i);
+    return out;
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+} // namespace
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void widthModes_data();
+    void widthModes();
+    void resizingSwitchesModesAndKeepsTheTabs();
+    void wideShowsStripAndRailByTheRules();
+    void tabStripTaps();
+    void closingTheActiveMiddleTabActivatesItsNeighbour();
+    void contentIsTheActiveArticleOrTheSection_data();
+    void contentIsTheActiveArticleOrTheSection();
+    void sidebarSelectionAndChannels();
+    void narrowKeepsSectionScreensAliveAndShowsAnActiveTabFullWindow();
+    void bottomNavigationSelectsSections();
+    void shortcuts_data();
+    void shortcuts();
+    void shortcutsQuietInNarrowUnderASheetAndUnderAPage_data();
+    void shortcutsQuietInNarrowUnderASheetAndUnderAPage();
+    void heldKeyRepeats();
+
+private:
+    // Section 1 with the tabs A, B, C open and B active.
+    void openThreeTabs();
+
+    std::unique_ptr<H> m_h;
+    AppState *m_state = nullptr;
+    std::unique_ptr<ThemeController> m_theme;
+};
+
+void TestMainShell::initTestCase()
+{
+    // The look as the root view puts it in force: bundled fonts, the theme's palette and style sheet.
+    registerBundledFonts();
+    m_theme = std::make_unique<ThemeController>();
+    m_theme->setTransitionDuration(0);
+    m_theme->attach(nullptr);
+}
+
+void TestMainShell::init()
+{
+    m_h = std::make_unique<H>();
+    m_h->writeIni("[General]\nsettings.language=en\nsettings.onboarded=true\n");
+    m_state = &m_h->load();
+    QVERIFY(m_h->drain());
+    QVERIFY(m_state->repository().byId(kA)); // the demo content, the backend has no feed
+}
+
+void TestMainShell::cleanup()
+{
+    m_state = nullptr;
+    m_h.reset();
+}
+
+void TestMainShell::openThreeTabs()
+{
+    m_state->setSection(1);
+    m_state->openArticle(demo(*m_state, kA));
+    m_state->openArticle(demo(*m_state, kB));
+    m_state->openArticle(demo(*m_state, kC));
+    m_state->activateTab(kB);
+}
+
+void TestMainShell::widthModes_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<WidthMode>("mode");
+    QTest::newRow("390 narrow") << 390 << WidthMode::Narrow;
+    QTest::newRow("759 narrow") << 759 << WidthMode::Narrow;
+    QTest::newRow("760 compact") << 760 << WidthMode::Compact;
+    QTest::newRow("1179 compact") << 1179 << WidthMode::Compact;
+    QTest::newRow("1180 wide") << 1180 << WidthMode::Wide;
+    QTest::newRow("1600 wide") << 1600 << WidthMode::Wide;
+}
+
+void TestMainShell::widthModes()
+{
+    QFETCH(int, width);
+    QFETCH(WidthMode, mode);
+    QCOMPARE(widthModeFor(width), mode);
+
+    m_state->openArticle(demo(*m_state, kA));
+    m_state->goHome(); // a tab is open, none active, on home
+    ShellWindow w(*m_state, QSize(width, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    MainShell &shell = *w.shell;
+    QCOMPARE(shell.mode(), mode);
+
+    const bool narrow = mode == WidthMode::Narrow;
+    const bool wide = mode == WidthMode::Wide;
+    QCOMPARE(shell.sidebar() != nullptr, !narrow);
+    QCOMPARE(shell.topBar() != nullptr, !narrow);
+    QCOMPARE(shell.bottomNavigation() != nullptr, narrow);
+    QCOMPARE(shell.tabStrip() != nullptr, wide); // one tab open
+    QCOMPARE(shell.rightRail() != nullptr, wide); // home
+    QCOMPARE(shell.shortcutsEnabled(), !narrow);
+    if (!narrow) {
+        QCOMPARE(shell.sidebar()->width(), wide ? MainShell::expandedSidebarWidth : MainShell::collapsedSidebarWidth);
+        QCOMPARE(shell.topBar()->height(), 76);
+        // The expanded sidebar lists the channels; the collapsed one does not.
+        QCOMPARE(shell.sidebar()->findChildren<QWidget *>(QRegularExpression("^sidebarChannel:")).size(),
+                 wide ? 12 : 0);
+    } else {
+        QCOMPARE(shell.sectionScreens().size(), 5);
+        const QRect bar = shell.bottomNavigation()->geometry();
+        // 14 from each side and 8 above the foot, 66 high (its widget has room for the shadow around it).
+        const int shadow = (bar.height() - MainShell::bottomNavigationHeight) / 2;
+        QCOMPARE(bar.left() + shadow, 14);
+        QCOMPARE(bar.right() - shadow, width - 1 - 14);
+        QCOMPARE(bar.bottom() - shadow, 800 - 1 - 8);
+    }
+    if (wide)
+        QCOMPARE(shell.tabStrip()->height(), MainShell::tabStripHeight);
+}
+
+void TestMainShell::resizingSwitchesModesAndKeepsTheTabs()
+{
+    openThreeTabs();
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    struct Step {
+        int width;
+        WidthMode mode;
+    };
+    for (const Step step : {Step{1300, WidthMode::Wide}, Step{900, WidthMode::Compact}, Step{700, WidthMode::Narrow},
+                            Step{1180, WidthMode::Wide}, Step{759, WidthMode::Narrow}, Step{760, WidthMode::Compact}}) {
+        w.window.resize(step.width, 800);
+        w.settle();
+        QCOMPARE(w.shell->mode(), step.mode);
+        QCOMPARE(tabIds(*m_state), (QStringList{kA, kB, kC}));
+        QCOMPARE(m_state->activeArticleId(), std::optional<QString>(kB));
+        auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+        QVERIFY2(view, "the active tab's article shows in every mode");
+        QCOMPARE(view->article().id(), kB);
+        QCOMPARE(view->isEmbedded(), step.mode != WidthMode::Narrow);
+        // Back goes home in the compact and narrow shell; the wide one leaves an article by its strip.
+        QCOMPARE(view->backButton() != nullptr, step.mode != WidthMode::Wide);
+        QCOMPARE(w.shell->tabStrip() != nullptr, step.mode == WidthMode::Wide);
+        QCOMPARE(w.shell->rightRail() != nullptr, step.mode == WidthMode::Wide);
+        QCOMPARE(w.shell->sidebar() ? w.shell->sidebar()->width() : 0,
+                 step.mode == WidthMode::Wide      ? MainShell::expandedSidebarWidth
+                 : step.mode == WidthMode::Compact ? MainShell::collapsedSidebarWidth
+                                                   : 0);
+    }
+
+    // Between compact and wide the section's screen stays (the section did not change); the narrow
+    // shell has screens of its own.
+    m_state->setSection(3);
+    w.window.resize(1000, 800);
+    w.settle();
+    QPointer<QWidget> saved = w.shell->content();
+    QVERIFY(saved);
+    w.window.resize(1300, 800);
+    w.settle();
+    QCOMPARE(w.shell->content(), saved.data());
+    QCOMPARE(w.shell->sidebar()->width(), MainShell::expandedSidebarWidth);
+    w.window.resize(1000, 800);
+    w.settle();
+    QCOMPARE(w.shell->content(), saved.data());
+    w.window.resize(600, 800);
+    w.settle();
+    QVERIFY(!saved);
+    QCOMPARE(w.shell->content(), w.shell->sectionScreens().at(3));
+}
+
+void TestMainShell::wideShowsStripAndRailByTheRules()
+{
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    MainShell &shell = *w.shell;
+    QVERIFY(!shell.tabStrip()); // no tab open
+    QVERIFY(shell.rightRail()); // home
+
+    m_state->setSection(3);
+    w.settle();
+    QVERIFY2(!shell.rightRail(), "saved without an active tab has no rail");
+    m_state->openArticle(demo(*m_state, kA));
+    w.settle();
+    QVERIFY(shell.tabStrip());
+    QVERIFY2(shell.rightRail(), "an active tab brings the rail back");
+    QCOMPARE(m_state->section(), 3);
+
+    for (int section : {1, 2, 4}) {
+        m_state->setSection(section);
+        w.settle();
+        QVERIFY(!shell.rightRail());
+        QVERIFY(shell.tabStrip()); // still open
+    }
+    m_state->closeTab(kA);
+    w.settle();
+    QVERIFY2(!shell.tabStrip(), "the strip goes with the last tab");
+}
+
+void TestMainShell::tabStripTaps()
+{
+    openThreeTabs();
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    QWidget *strip = w.shell->tabStrip();
+    QVERIFY(strip);
+    const QList<QWidget *> chips = strip->findChildren<QWidget *>(QRegularExpression("^tabChip:"));
+    QCOMPARE(chips.size(), 3);
+    QVERIFY(strip->findChild<QWidget *>("homeChip"));
+    for (QWidget *chip : chips) {
+        QVERIFY(chip->width() >= 58);
+        QVERIFY(chip->width() <= 220);
+    }
+    // The hint at the end.
+    QVERIFY(strip->findChild<QWidget *>("shortcutHint"));
+
+    QVERIFY(strip->findChild<QWidget *>("tabChip:" + kB)->property("selected").toBool());
+    QVERIFY(!strip->findChild<QWidget *>("homeChip")->property("selected").toBool());
+    click(strip->findChild<QWidget *>("tabChip:" + kC));
+    QCOMPARE(m_state->activeArticleId(), std::optional<QString>(kC));
+    w.settle();
+    QVERIFY(strip->findChild<QWidget *>("tabChip:" + kC)->property("selected").toBool());
+    QVERIFY(!strip->findChild<QWidget *>("tabChip:" + kB)->property("selected").toBool());
+    click(w.shell->tabStrip()->findChild<QWidget *>("homeChip"));
+    QCOMPARE(m_state->activeArticleId(), std::nullopt);
+    QCOMPARE(m_state->section(), 0);
+    QCOMPARE(tabIds(*m_state), (QStringList{kA, kB, kC}));
+    w.settle();
+    QVERIFY(w.shell->tabStrip()->findChild<QWidget *>("homeChip")->property("selected").toBool());
+}
+
+void TestMainShell::closingTheActiveMiddleTabActivatesItsNeighbour()
+{
+    openThreeTabs();
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    QWidget *chipB = w.shell->tabStrip()->findChild<QWidget *>("tabChip:" + kB);
+    QVERIFY(chipB);
+    click(chipB->findChild<QWidget *>("tabClose"));
+    QCOMPARE(tabIds(*m_state), (QStringList{kA, kC}));
+    QCOMPARE(m_state->activeArticleId(), std::optional<QString>(kC)); // the one now at B's place
+    w.settle();
+    auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+    QVERIFY(view);
+    QCOMPARE(view->article().id(), kC);
+    QCOMPARE(w.shell->tabStrip()->findChildren<QWidget *>(QRegularExpression("^tabChip:")).size(), 2);
+
+    // Closing a tab that is not active keeps the active one.
+    click(w.shell->tabStrip()->findChild<QWidget *>("tabChip:" + kA)->findChild<QWidget *>("tabClose"));
+    QCOMPARE(tabIds(*m_state), QStringList{kC});
+    QCOMPARE(m_state->activeArticleId(), std::optional<QString>(kC));
+}
+
+void TestMainShell::contentIsTheActiveArticleOrTheSection_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("backButton");
+    QTest::newRow("compact: back goes home") << 900 << true;
+    QTest::newRow("wide: the strip leaves it") << 1300 << false;
+}
+
+void TestMainShell::contentIsTheActiveArticleOrTheSection()
+{
+    QFETCH(int, width);
+    QFETCH(bool, backButton);
+    ShellWindow w(*m_state, QSize(width, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    QVERIFY(w.shell->content());
+    QVERIFY(!qobject_cast<InterimArticleView *>(w.shell->content()));
+
+    m_state->setSection(2);
+    w.settle();
+    QPointer<QWidget> search = w.shell->content();
+    QVERIFY(search);
+    m_state->setSection(3);
+    w.settle();
+    QVERIFY2(!search, "only the shown section's screen exists");
+
+    m_state->openArticle(demo(*m_state, kA));
+    w.settle();
+    auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+    QVERIFY(view);
+    QVERIFY(view->isEmbedded());
+    QCOMPARE(view->titleText(), demo(*m_state, kA).textFor(AppLanguage::english).title);
+    QCOMPARE(view->backButton() != nullptr, backButton);
+    // The heading keeps its own type size inside the shell (the application style sheet repolishes
+    // widgets that move into it).
+    auto *heading = view->findChild<QLabel *>("articleTitle");
+    QVERIFY(heading);
+    QVERIFY2(heading->font().pointSizeF() > 2 * QApplication::font().pointSizeF() - 1,
+             qPrintable(QString::number(heading->font().pointSizeF())));
+    if (backButton) {
+        click(view->backButton());
+        QCOMPARE(m_state->activeArticleId(), std::nullopt);
+        QCOMPARE(m_state->section(), 0);
+        QCOMPARE(tabIds(*m_state), QStringList{kA});
+    }
+
+    // Another active tab is another article screen.
+    m_state->openArticle(demo(*m_state, kB));
+    w.settle();
+    QPointer<QWidget> first = w.shell->content();
+    m_state->openArticle(demo(*m_state, kC));
+    w.settle();
+    QVERIFY(!first);
+    QCOMPARE(qobject_cast<InterimArticleView *>(w.shell->content())->article().id(), kC);
+}
+
+void TestMainShell::sidebarSelectionAndChannels()
+{
+    ShellWindow w(*m_state, QSize(1300, 900));
+    QVERIFY(w.showActive());
+    w.settle();
+    QWidget *sidebar = w.shell->sidebar();
+    QVERIFY(sidebar);
+
+    // Each listed channel counts the language's articles of its category.
+    const QList<QWidget *> channels = sidebar->findChildren<QWidget *>(QRegularExpression("^sidebarChannel:"));
+    QCOMPARE(channels.size(), 12);
+    QStringList order;
+    for (QWidget *channel : channels)
+        order.append(channel->objectName().mid(15));
+    QCOMPARE(order, (QStringList{"world", "china", "business", "tech", "sports", "culture", "health", "society",
+                                 "politics", "opinion", "special", "video"}));
+    int worldCount = -1;
+    for (QWidget *channel : channels) {
+        const NewsCategory category = NewsCategory::fromName(channel->objectName().mid(15));
+        const int expected =
+            int(m_state->repository().feed(m_state->language(), ContentFeedOptions{category}).size());
+        QCOMPARE(channel->property("count").toInt(), expected);
+        if (category == NewsCategory::world)
+            worldCount = expected;
+    }
+    QVERIFY(worldCount >= 3);
+
+    QCOMPARE(selectedEntries(sidebar), QList<int>{0});
+    click(sidebar->findChild<QWidget *>("sidebarChannel:tech"));
+    QCOMPARE(m_state->selectedCategory(), NewsCategory::tech);
+    QCOMPARE(m_state->section(), 1);
+    w.settle();
+    QVERIFY(sidebar->findChild<QWidget *>("sidebarChannel:tech")->property("selected").toBool());
+    QVERIFY(!sidebar->findChild<QWidget *>("sidebarChannel:world")->property("selected").toBool());
+    QCOMPARE(selectedEntries(sidebar), QList<int>{1});
+
+    click(sidebar->findChild<QWidget *>("sidebarItem3"));
+    QCOMPARE(m_state->section(), 3);
+    w.settle();
+    QCOMPARE(selectedEntries(sidebar), QList<int>{3});
+    QVERIFY2(!sidebar->findChild<QWidget *>("sidebarChannel:tech")->property("selected").toBool(),
+             "a channel is selected only on the channels section");
+
+    // An active tab: no section entry is selected, though the section keeps its value; an entry clears it.
+    m_state->openArticle(demo(*m_state, kA));
+    w.settle();
+    QCOMPARE(m_state->section(), 3);
+    QCOMPARE(selectedEntries(sidebar), QList<int>{});
+    click(sidebar->findChild<QWidget *>("sidebarItem3"));
+    QCOMPARE(m_state->activeArticleId(), std::nullopt);
+    QCOMPARE(m_state->section(), 3);
+    w.settle();
+    QCOMPARE(selectedEntries(sidebar), QList<int>{3});
+
+    // The radio entry starts the radio and never changes the section.
+    click(sidebar->findChild<QWidget *>("sidebarRadio"));
+    QTRY_VERIFY(m_state->radio().isActive());
+    QCOMPARE(m_state->section(), 3);
+    QTRY_VERIFY(sidebar->findChild<QWidget *>("sidebarRadio")->property("selected").toBool());
+    QCOMPARE(selectedEntries(sidebar), QList<int>{3});
+    // Stopped, and its first speech request over, before the state goes.
+    m_state->radio().stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_state->readAloud().isLoading(), 5000);
+    QVERIFY(m_h->drain());
+}
+
+void TestMainShell::narrowKeepsSectionScreensAliveAndShowsAnActiveTabFullWindow()
+{
+    ShellWindow w(*m_state, QSize(420, 840));
+    QVERIFY(w.showActive());
+    w.settle();
+    const QList<QWidget *> screens = w.shell->sectionScreens();
+    QCOMPARE(screens.size(), 5);
+    QList<QPointer<QWidget>> alive;
+    for (QWidget *screen : screens)
+        alive.append(screen);
+    for (int section : {2, 4, 1, 0, 3}) {
+        m_state->setSection(section);
+        w.settle();
+        QCOMPARE(w.shell->content(), screens[section]);
+        QVERIFY(screens[section]->isVisible());
+    }
+    for (const QPointer<QWidget> &screen : alive)
+        QVERIFY2(screen, "the five section screens live together");
+
+    // A tab opened while the window was wider shows alone, full window; back goes home and clears it.
+    m_state->openArticle(demo(*m_state, kB));
+    w.settle();
+    auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+    QVERIFY(view);
+    QVERIFY(!view->isEmbedded());
+    QCOMPARE(view->size(), w.window.size());
+    QVERIFY(!w.shell->bottomNavigation());
+    QVERIFY(view->backButton());
+    click(view->backButton());
+    w.settle();
+    QCOMPARE(m_state->activeArticleId(), std::nullopt);
+    QCOMPARE(m_state->section(), 0);
+    QCOMPARE(w.shell->content(), screens[0]);
+    QVERIFY(w.shell->bottomNavigation());
+
+    // Widening with no active tab: the section screen and, wide, the strip of the still open tab.
+    w.window.resize(1300, 840);
+    w.settle();
+    QVERIFY(w.shell->tabStrip());
+    QVERIFY(!qobject_cast<InterimArticleView *>(w.shell->content()));
+}
+
+void TestMainShell::bottomNavigationSelectsSections()
+{
+    ShellWindow w(*m_state, QSize(420, 840));
+    QVERIFY(w.showActive());
+    w.settle();
+    QWidget *bar = w.shell->bottomNavigation();
+    QVERIFY(bar);
+    for (int i : {3, 1, 4, 2, 0}) {
+        click(bar->findChild<QWidget *>(QStringLiteral("navEntry%1").arg(i)));
+        QCOMPARE(m_state->section(), i);
+        w.settle();
+        for (int j = 0; j < 5; ++j)
+            QCOMPARE(bar->findChild<QWidget *>(QStringLiteral("navEntry%1").arg(j))->property("selected").toBool(),
+                     i == j);
+    }
+    // A section outside 0..4 shows home.
+    m_state->setSection(7);
+    w.settle();
+    QCOMPARE(w.shell->content(), w.shell->sectionScreens().at(0));
+}
+
+void TestMainShell::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("active"); // "" none
+    QTest::addColumn<QStringList>("tabs");
+    const QStringList all{kA, kB, kC};
+    const int ctrl = Qt::ControlModifier;
+    const int keypad = Qt::ControlModifier | Qt::KeypadModifier;
+    // Start: section 1, tabs A B C, B active.
+    QTest::newRow("Ctrl+K search") << int(Qt::Key_K) << ctrl << 2 << "" << all;
+    QTest::newRow("Meta+K search") << int(Qt::Key_K) << int(Qt::MetaModifier) << 2 << "" << all;
+    QTest::newRow("Ctrl+W closes the active tab") << int(Qt::Key_W) << ctrl << 1 << kC << QStringList{kA, kC};
+    QTest::newRow("Meta+W closes the active tab")
+        << int(Qt::Key_W) << int(Qt::MetaModifier) << 1 << kC << QStringList{kA, kC};
+    QTest::newRow("Escape home") << int(Qt::Key_Escape) << 0 << 0 << "" << all;
+    QTest::newRow("Ctrl+1 home") << int(Qt::Key_1) << ctrl << 0 << "" << all;
+    QTest::newRow("Ctrl+2 channels") << int(Qt::Key_2) << ctrl << 1 << "" << all;
+    QTest::newRow("Ctrl+3 search") << int(Qt::Key_3) << ctrl << 2 << "" << all;
+    QTest::newRow("Ctrl+4 saved") << int(Qt::Key_4) << ctrl << 3 << "" << all;
+    QTest::newRow("Ctrl+5 settings") << int(Qt::Key_5) << ctrl << 4 << "" << all;
+    for (int digit = 1; digit <= 5; ++digit)
+        QTest::addRow("Ctrl+keypad %d does nothing", digit) << int(Qt::Key_0 + digit) << keypad << 1 << kB << all;
+    QTest::newRow("Meta+3 does nothing") << int(Qt::Key_3) << int(Qt::MetaModifier) << 1 << kB << all;
+    QTest::newRow("Ctrl+6 does nothing") << int(Qt::Key_6) << ctrl << 1 << kB << all;
+    QTest::newRow("plain K does nothing") << int(Qt::Key_K) << 0 << 1 << kB << all;
+}
+
+void TestMainShell::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, section);
+    QFETCH(QString, active);
+    QFETCH(QStringList, tabs);
+    openThreeTabs();
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    QVERIFY(w.shell->shortcutsEnabled());
+
+    QTest::keyClick(&w.window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_state->section(), section);
+    QCOMPARE(m_state->activeArticleId().value_or(QString()), active);
+    QCOMPARE(tabIds(*m_state), tabs);
+}
+
+void TestMainShell::shortcutsQuietInNarrowUnderASheetAndUnderAPage_data()
+{
+    QTest::addColumn<QString>("cover");
+    QTest::newRow("narrow window") << "narrow";
+    QTest::newRow("sheet open") << "sheet";
+    QTest::newRow("dialog open") << "dialog";
+    QTest::newRow("page pushed") << "page";
+}
+
+void TestMainShell::shortcutsQuietInNarrowUnderASheetAndUnderAPage()
+{
+    QFETCH(QString, cover);
+    openThreeTabs();
+    ShellWindow w(*m_state, cover == "narrow" ? QSize(700, 800) : QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    if (cover == "sheet")
+        w.overlays->showSheet(new QLabel("sheet"), OverlayOptions{false});
+    else if (cover == "dialog")
+        w.overlays->showDialog(new QLabel("dialog"), OverlayOptions{false});
+    else if (cover == "page")
+        w.pages->push(new QLabel("page"));
+    w.settle();
+    QVERIFY(!w.shell->shortcutsEnabled());
+
+    const QList<QPair<int, int>> keys{{Qt::Key_K, Qt::ControlModifier}, {Qt::Key_W, Qt::ControlModifier},
+                                      {Qt::Key_Escape, 0},             {Qt::Key_3, Qt::ControlModifier},
+                                      {Qt::Key_K, Qt::MetaModifier},   {Qt::Key_1, Qt::ControlModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window, Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(m_state->section(), 1);
+        QCOMPARE(m_state->activeArticleId(), std::optional<QString>(kB));
+        QCOMPARE(tabIds(*m_state), (QStringList{kA, kB, kC}));
+    }
+
+    // Once the cover is gone the shortcuts act again.
+    if (cover == "narrow")
+        w.window.resize(1000, 800);
+    else if (cover == "page")
+        w.pages->pop();
+    else
+        w.overlays->closeAll();
+    w.settle();
+    QVERIFY(w.shell->shortcutsEnabled());
+    QTest::keyClick(&w.window, Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(m_state->section(), 3);
+}
+
+void TestMainShell::heldKeyRepeats()
+{
+    openThreeTabs();
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    // Ctrl+W held: the press and two repeats of it close all three tabs.
+    QWindow *window = w.window.windowHandle();
+    QVERIFY(window);
+    QTest::simulateEvent(window, true, Qt::Key_W, Qt::ControlModifier, QString(), false);
+    QCOMPARE(tabIds(*m_state).size(), 2);
+    QTest::simulateEvent(window, true, Qt::Key_W, Qt::ControlModifier, QString(), true);
+    QTest::simulateEvent(window, true, Qt::Key_W, Qt::ControlModifier, QString(), true);
+    QTest::simulateEvent(window, false, Qt::Key_W, Qt::ControlModifier, QString(), false);
+    QCOMPARE(tabIds(*m_state), QStringList{});
+    QCOMPARE(m_state->activeArticleId(), std::nullopt);
+}
+
+QTEST_MAIN(TestMainShell)
+#include "tst_main_shell.moc"

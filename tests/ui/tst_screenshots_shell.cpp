@@ -1,0 +1,171 @@
+// Pictures of the root view with the main shell for people to look at: wide, compact and narrow, on home
+// and while reading, light and dark. Written to "screenshots/" beside the test executable as
+// shell-<mode>-<view>-<theme>.png. The checks only make sure the pictures show what they should (the
+// mode, the theme), not how it looks.
+
+#include "app.h"
+#include "core/state/app_state.h"
+#include "core/widgets/overlay_host.h"
+#include "core/widgets/page_stack.h"
+#include "features/article/article_route.h"
+#include "features/shell/main_shell.h"
+#include "support/app_state_harness.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using H = AppStateHarness;
+
+namespace {
+
+qreal meanLightness(const QImage &image)
+{
+    qint64 sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7) {
+            sum += QColor(image.pixel(x, y)).lightness();
+            ++n;
+        }
+    return n ? qreal(sum) / n : 0;
+}
+
+// Pictures load in the background: grab until two pictures in a row are the same.
+QImage settledGrab(QWidget *widget)
+{
+    QImage last = widget->grab().toImage();
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(100);
+        const QImage next = widget->grab().toImage();
+        if (next == last)
+            return next;
+        last = next;
+    }
+    return last;
+}
+
+} // namespace
+
+class TestScreenshotsShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void shell_data();
+    void shell();
+    void pushBanner();
+
+private:
+    QString m_out;
+    QHash<QString, qreal> m_lightness;
+};
+
+void TestScreenshotsShell::initTestCase()
+{
+    m_out = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(m_out));
+}
+
+void TestScreenshotsShell::shell_data()
+{
+    QTest::addColumn<QSize>("size");
+    // home, reading (three tabs, one active), saved (a section without its screen yet), page (narrow: a
+    // pushed article)
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("dark");
+    for (bool dark : {false, true}) {
+        const QString t = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QTest::addRow("wide-home-%s", qPrintable(t)) << QSize(1440, 940) << "home" << dark;
+        QTest::addRow("wide-reading-%s", qPrintable(t)) << QSize(1440, 940) << "reading" << dark;
+        QTest::addRow("wide-saved-%s", qPrintable(t)) << QSize(1440, 940) << "saved" << dark;
+        QTest::addRow("compact-home-%s", qPrintable(t)) << QSize(1000, 800) << "home" << dark;
+        QTest::addRow("compact-reading-%s", qPrintable(t)) << QSize(1000, 800) << "reading" << dark;
+        QTest::addRow("narrow-home-%s", qPrintable(t)) << QSize(390, 844) << "home" << dark;
+        QTest::addRow("narrow-page-%s", qPrintable(t)) << QSize(390, 844) << "page" << dark;
+    }
+}
+
+void TestScreenshotsShell::shell()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, view);
+    QFETCH(bool, dark);
+    H h;
+    h.writeIni(QStringLiteral("[General]\nsettings.language=en\nsettings.onboarded=true\nsettings.theme=%1\n")
+                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                   .toUtf8());
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    if (view == QLatin1String("reading")) {
+        for (const char *id : {"global-governance", "ai-future", "climate-summit"})
+            state.openArticle(*state.repository().byId(QString::fromLatin1(id)));
+        state.activateTab(QStringLiteral("ai-future"));
+    }
+    if (view == QLatin1String("saved"))
+        state.setSection(3);
+    AppTiming timing;
+    timing.splash = SplashTiming{10ms, 10ms, 20ms};
+    timing.crossFade = 0ms;
+    timing.themeChange = 0ms;
+    TidraNewsApp app(state, nullptr, timing);
+    app.pages()->setAnimationsEnabled(false);
+    app.resize(size);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE_WITH_TIMEOUT(app.screen(), TidraNewsApp::Screen::Shell, 3000);
+    auto *shell = qobject_cast<MainShell *>(app.screenWidget());
+    QVERIFY(shell);
+    QCOMPARE(shell->mode(), widthModeFor(size.width()));
+    if (view == QLatin1String("page")) {
+        openStory(shell, state, *state.repository().byId(QStringLiteral("ai-future")));
+        QCOMPARE(app.pages()->depth(), 1);
+    }
+
+    const QImage picture = settledGrab(&app);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(picture.save(m_out + QStringLiteral("/shell-%1.png").arg(tag)));
+    m_lightness.insert(tag, meanLightness(picture));
+    if (dark) {
+        const QString twin = QString(tag).replace(QStringLiteral("dark"), QStringLiteral("light"));
+        QVERIFY(m_lightness.contains(twin));
+        QVERIFY2(m_lightness[tag] + 60 < m_lightness[twin], "the dark shell is not darker");
+    }
+    app.close();
+    QVERIFY(h.drain());
+}
+
+// The push banner across the top of the wide shell, with a title long enough to wrap.
+void TestScreenshotsShell::pushBanner()
+{
+    H h;
+    h.writeIni("[General]\nsettings.language=en\nsettings.onboarded=true\nsettings.theme=light\n");
+    AppStateSetup setup = h.setup();
+    setup.pushOptions = CloudOptions{"key", "app", "project", "sender"};
+    std::optional<std::unique_ptr<AppState>> loaded = H::awaitValue(AppState::load(h.platform.registry, setup));
+    QVERIFY(loaded);
+    h.state = std::move(*loaded);
+    QVERIFY(h.drain());
+    AppTiming timing;
+    timing.splash = SplashTiming{10ms, 10ms, 20ms};
+    timing.crossFade = 0ms;
+    timing.themeChange = 0ms;
+    TidraNewsApp app(*h.state, nullptr, timing);
+    app.resize(1440, 940);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE_WITH_TIMEOUT(app.screen(), TidraNewsApp::Screen::Shell, 3000);
+    h.platform.cloudCore->emitMessage(CloudMessage{
+        QStringLiteral("Breaking: markets rally as talks resume"),
+        QStringLiteral("Stocks rose across Asia and Europe after negotiators agreed to meet again next week; "
+                       "analysts expect the rally to continue while the talks last, and bond yields eased."),
+        {}});
+    QTRY_VERIFY(app.pushBanner());
+    const QImage picture = settledGrab(&app);
+    QVERIFY(picture.save(m_out + QStringLiteral("/shell-push-banner.png")));
+    app.close();
+    QVERIFY(h.drain());
+}
+
+QTEST_MAIN(TestScreenshotsShell)
+#include "tst_screenshots_shell.moc"
