@@ -24,7 +24,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     // The mark's size and painting, for elements that draw it themselves; `tagline` is the text shown
-    // when the spec asks for it.
+    // when `showTagline` asks for it.
     static QSizeF measure(const Spec &spec, const QString &tagline);
     static void paint(QPainter *painter, const QPointF &topLeft, const Spec &spec, const QString &tagline);
 

@@ -23,7 +23,7 @@ public:
     explicit EmptyState(Spec spec, std::function<void()> onAction = {}, QWidget *parent = nullptr);
 
     const Spec &spec() const { return m_spec; }
-    // The action button, or nullptr when the spec has no label.
+    // The action button, or nullptr when `actionLabel` is empty.
     QPushButton *actionButton() const { return m_button; }
 
     bool hasHeightForWidth() const override { return true; }
