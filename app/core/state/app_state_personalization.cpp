@@ -312,10 +312,13 @@ QCoro::Task<void> AppState::markAllNotificationsRead() {
 
 QCoro::Task<void> AppState::initializePush() {
     m_pushService->setOnEvent([this](const PushEvent &event) { handlePushEvent(event); });
-    // Named and moved in (see refreshContent: g++ 12 and std::function parameters of coroutines).
+    // Named and moved in (see refreshContent: g++ 12 and std::function parameters of coroutines). The
+    // registration runs as background work of the state, so it is counted like every other started operation
+    // and the state is not let go while it still uses the account client.
     PushService::TokenHandler onToken = [this](QString deviceToken, QString platform,
                                                QString provider) -> QCoro::Task<void> {
-        return registerPushToken(std::move(deviceToken), std::move(platform), std::move(provider));
+        detach(registerPushToken(std::move(deviceToken), std::move(platform), std::move(provider)));
+        return []() -> QCoro::Task<void> { co_return; }();
     };
     co_await m_pushService->initialize(std::move(onToken));
 }
