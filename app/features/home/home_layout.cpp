@@ -1,5 +1,8 @@
 #include "home_layout.h"
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include <QEvent>
 #include <QLayout>
 #include <QScrollBar>
@@ -62,4 +65,25 @@ void HomeLayout::restoreScroll(int value)
         m_pendingScroll.reset();
     else
         m_pendingScroll = value;
+}
+
+QWidget *homeBlock(QWidget *child, int top, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, top, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(child);
+    return box;
+}
+
+QWidget *homeCentredBlock(QWidget *child, int top, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, top, 0, 0);
+    row->addStretch(1);
+    row->addWidget(child);
+    row->addStretch(1);
+    return box;
 }

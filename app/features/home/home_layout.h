@@ -17,6 +17,11 @@
 class AppState;
 class QLayout;
 
+// A block of the page with `top` pixels of room above it; hiding the block hides the room too.
+QWidget *homeBlock(QWidget *child, int top, QWidget *parent);
+// The same, with `child` centred across the page.
+QWidget *homeCentredBlock(QWidget *child, int top, QWidget *parent);
+
 // What both home layouts are given on every refresh.
 struct HomeInputs {
     AppState *state = nullptr;

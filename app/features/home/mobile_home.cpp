@@ -28,16 +28,6 @@ namespace {
 
 constexpr QRgb kOrange = 0xFFFF6A2B;
 
-QWidget *block(QWidget *child, int top, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, top, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(child);
-    return box;
-}
-
 } // namespace
 
 // ---- MobileHeader ----
@@ -159,7 +149,7 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
 
     m_breaking = new BreakingStrip;
     connect(m_breaking, &BreakingStrip::activated, this, [this](const NewsArticle &article) { m_open(article); });
-    m_breakingBox = block(m_breaking, 14, body);
+    m_breakingBox = homeBlock(m_breaking, 14, body);
     m_breakingBox->hide();
     m_body->addWidget(m_breakingBox);
 
@@ -174,11 +164,11 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
     m_headingRow->addWidget(m_heading, 0, Qt::AlignVCenter);
     m_headingRow->addWidget(m_count, 0, Qt::AlignVCenter);
     m_headingRow->addStretch(1);
-    m_body->addWidget(block(headingRow, 22, body));
+    m_body->addWidget(homeBlock(headingRow, 22, body));
 
     m_picks = new StoryFeedView;
     connect(m_picks, &StoryFeedView::activated, this, [this](const NewsArticle &article) { m_open(article); });
-    m_picksBox = block(m_picks, 12, body);
+    m_picksBox = homeBlock(m_picks, 12, body);
     m_body->addWidget(m_picksBox);
 
     m_ad = new HomeAdSlot(0, HomeAdSlot::Picture::Standard16x9, body);
@@ -186,7 +176,7 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
 
     m_others = new StoryFeedView;
     connect(m_others, &StoryFeedView::activated, this, [this](const NewsArticle &article) { m_open(article); });
-    m_othersBox = block(m_others, gridSpacing, body);
+    m_othersBox = homeBlock(m_others, gridSpacing, body);
     m_body->addWidget(m_othersBox);
 
     m_emptyBox = new QWidget(body);
@@ -196,21 +186,16 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
     m_body->addWidget(m_emptyBox);
 
     m_indicator = new FeedLoadingIndicator(QString());
-    m_indicatorBox = new QWidget(body);
-    auto *ind = new QHBoxLayout(m_indicatorBox);
-    ind->setContentsMargins(0, 16, 0, 0);
-    ind->addStretch(1);
-    ind->addWidget(m_indicator);
-    ind->addStretch(1);
+    m_indicatorBox = homeCentredBlock(m_indicator, 16, body);
     m_indicatorBox->hide();
     m_body->addWidget(m_indicatorBox);
 
     m_highlights = new ChannelHighlights(false, m_open);
-    m_highlightsBox = block(m_highlights, 28, body);
+    m_highlightsBox = homeBlock(m_highlights, 28, body);
     m_body->addWidget(m_highlightsBox);
 
     m_footer = new HomeFooter(false);
-    m_body->addWidget(block(m_footer, 28, body));
+    m_body->addWidget(homeBlock(m_footer, 28, body));
     // Room under the end of the page for the floating navigation.
     m_body->addSpacing(bottomRoom);
     page->addStretch(1);

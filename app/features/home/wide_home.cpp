@@ -36,16 +36,6 @@ protected:
     }
 };
 
-// A block of the page with the room above it; hiding the block hides the room too.
-QWidget *block(QWidget *child, int top, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, top, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(child);
-    return box;
-}
 
 StoryFeedGrid gridSpec(int columns)
 {
@@ -103,13 +93,13 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
     m_strip = new CategoryStrip(home::stripCategories(),
                                 [this](NewsCategory category) { m_state.selectCategory(category); },
                                 m_timing.stripUnderline);
-    page->addWidget(block(m_strip, 12, m_content));
+    page->addWidget(homeBlock(m_strip, 12, m_content));
 
     m_radio = new RadioBarSlot(m_content);
     page->addWidget(m_radio);
 
     m_hero = new WideHero(m_open);
-    m_heroBox = block(m_hero, 18, m_content);
+    m_heroBox = homeBlock(m_hero, 18, m_content);
     page->addWidget(m_heroBox);
 
     auto *headingRow = new QWidget;
@@ -127,36 +117,31 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
     h->addWidget(new HeadingDot, 0, Qt::AlignVCenter);
     h->addStretch(1);
     h->addWidget(m_headingCount, 0, Qt::AlignVCenter);
-    page->addWidget(block(headingRow, 26, m_content));
+    page->addWidget(homeBlock(headingRow, 26, m_content));
 
     m_grid1 = new StoryFeedView;
     connect(m_grid1, &StoryFeedView::activated, this, [this](const NewsArticle &article) { m_open(article); });
-    page->addWidget(block(m_grid1, 14, m_content));
+    page->addWidget(homeBlock(m_grid1, 14, m_content));
 
     m_ad = new HomeAdSlot(1, HomeAdSlot::Picture::Wide16x7, m_content);
     page->addWidget(m_ad);
 
     m_grid2 = new StoryFeedView;
     connect(m_grid2, &StoryFeedView::activated, this, [this](const NewsArticle &article) { m_open(article); });
-    m_grid2Box = block(m_grid2, gridSpacing, m_content);
+    m_grid2Box = homeBlock(m_grid2, gridSpacing, m_content);
     page->addWidget(m_grid2Box);
 
     m_indicator = new FeedLoadingIndicator(QString());
-    m_indicatorBox = new QWidget(m_content);
-    auto *ind = new QHBoxLayout(m_indicatorBox);
-    ind->setContentsMargins(0, 18, 0, 0);
-    ind->addStretch(1);
-    ind->addWidget(m_indicator);
-    ind->addStretch(1);
+    m_indicatorBox = homeCentredBlock(m_indicator, 18, m_content);
     m_indicatorBox->hide();
     page->addWidget(m_indicatorBox);
 
     m_highlights = new ChannelHighlights(true, m_open);
-    m_highlightsBox = block(m_highlights, 32, m_content);
+    m_highlightsBox = homeBlock(m_highlights, 32, m_content);
     page->addWidget(m_highlightsBox);
 
     m_footer = new HomeFooter(true);
-    page->addWidget(block(m_footer, 32, m_content));
+    page->addWidget(homeBlock(m_footer, 32, m_content));
     page->addStretch(1);
 
     setWidget(m_content);
