@@ -10,11 +10,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -40,13 +45,44 @@ QWidget *emptyContent(QWidget *) { return nullptr; }
 QWidget *rootContent(QWidget *window) { return new TidraNewsApp(*g_harness->state, window); }
 QWidget *shellContent(QWidget *window) { return new MainShell(*g_harness->state, window); }
 
+// What a window left running (a backdrop composed off the UI thread, queued deliveries) ends here, not
+// inside the next window's frame.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
 void runFirstFrame(benchmark::State &state, QWidget *(*content)(QWidget *))
 {
     for (auto _ : state) {
         const double ms = firstFrameMs(content);
         state.SetIterationTime(ms / 1000.0);
-        QCoreApplication::processEvents();
+        settle();
     }
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The ratios, from pairs measured back to back so that the machine's drift touches both alike.
+void printWarmRatios(int pairs)
+{
+    std::vector<double> empty, root, shell;
+    for (int i = 0; i < pairs; ++i) {
+        empty.push_back(firstFrameMs(emptyContent));
+        settle();
+        root.push_back(firstFrameMs(rootContent));
+        settle();
+        shell.push_back(firstFrameMs(shellContent));
+        settle();
+    }
+    const double e = median(empty);
+    std::printf("warm, median of %d: empty window %.2f ms, root view %.2f ms (%.2fx), main shell %.2f ms (%.2fx)\n",
+                pairs, e, median(root), median(root) / e, median(shell), median(shell) / e);
 }
 
 void BM_EmptyWindow(benchmark::State &state) { runFirstFrame(state, emptyContent); }
@@ -61,6 +97,10 @@ BENCHMARK(BM_MainShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
+    // A fixed threshold keeps every window-sized buffer fresh memory, as it is in a program just started.
+    // glibc otherwise raises the threshold after the first large free and later windows reuse warm heap,
+    // which made the empty window's frame swing between 0.4 and 7 ms with what ran before it.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     registerBundledFonts();
@@ -75,6 +115,8 @@ int main(int argc, char **argv)
     const double coldShell = firstFrameMs(shellContent);
     std::printf("first in process: empty window %.1f ms, root view %.1f ms (%.2fx), main shell %.1f ms (%.2fx)\n",
                 coldEmpty, coldRoot, coldRoot / coldEmpty, coldShell, coldShell / coldEmpty);
+    settle();
+    printWarmRatios(30);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

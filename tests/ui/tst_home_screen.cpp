@@ -154,6 +154,7 @@ private slots:
     void shortListHasNoSecondGridButKeepsTheAd();
 
     void refreshKeepsWidgetsAndScroll();
+    void shelfScrollsSidewaysByDragAndWheel();
 
     void tapOpensThroughOpenStory_data();
     void tapOpensThroughOpenStory();
@@ -641,6 +642,67 @@ void TestHomeScreen::refreshKeepsWidgetsAndScroll()
     QCOMPARE(n.narrow()->carousel(), carousel);
     QCOMPARE(n.narrow()->picksGrid(), picks);
     QCOMPARE(n.bar()->value(), 800);
+}
+
+// A row of the channel highlights wider than its room: a drag moves it (and is not a tap), a sideways
+// wheel turn moves it, an upright one goes on to the page; the row never moves past its ends.
+void TestHomeScreen::shelfScrollsSidewaysByDragAndWheel()
+{
+    H h;
+    AppState &state = loadBackend(h, 20);
+    const QList<NewsArticle> articles = state.repository().articles().mid(0, 5);
+    QWidget page;
+    page.resize(300, 300);
+    auto *shelf = new StoryShelf(220, 250, 10, &page);
+    shelf->setGeometry(0, 0, 300, 250);
+    shelf->setArticles(articles);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(shelf->cards().size(), 5);
+    QCOMPARE(shelf->maximumOffset(), 5 * 230 - 10 - 300);
+    QStringList opened;
+    connect(shelf, &StoryShelf::activated, this, [&opened](const NewsArticle &a) { opened.append(a.id()); });
+
+    // Positions on the page, which stays put while the row under the pointer moves.
+    auto send = [&page](QWidget *target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        const QPointF global = page.mapToGlobal(at);
+        QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    StoryCard *card = shelf->cards().first();
+    const QPointF start(150, 120);
+    send(card, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(card, QEvent::MouseMove, start - QPointF(40, 0), Qt::LeftButton);
+    send(card, QEvent::MouseMove, start - QPointF(120, 0), Qt::LeftButton);
+    send(card, QEvent::MouseButtonRelease, start - QPointF(120, 0), Qt::NoButton);
+    QCOMPARE(shelf->offset(), 120);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(card->mapTo(&page, QPoint(0, 0)).x(), -120);
+
+    // A tap without a drag opens the story.
+    QTest::mouseClick(shelf->cards().at(1), Qt::LeftButton, {}, QPoint(60, 100));
+    QCOMPARE(opened, QStringList{articles.at(1).id()});
+
+    auto wheel = [&](QPoint angle) {
+        QWheelEvent event(QPointF(150, 120), shelf->mapToGlobal(QPointF(150, 120)), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(shelf, &event);
+        return event.isAccepted();
+    };
+    QVERIFY(wheel(QPoint(-120, 0)));
+    QCOMPARE(shelf->offset(), 180);
+    QVERIFY2(!wheel(QPoint(0, -120)), "an upright turn must go on to the page");
+    QCOMPARE(shelf->offset(), 180);
+
+    shelf->setOffset(10000);
+    QCOMPARE(shelf->offset(), shelf->maximumOffset());
+    shelf->setOffset(-5);
+    QCOMPARE(shelf->offset(), 0);
+    // Wider than the row: nothing to move.
+    shelf->setOffset(200);
+    shelf->resize(2000, 250);
+    QCOMPARE(shelf->offset(), 0);
+    QVERIFY(!wheel(QPoint(-120, 0)));
 }
 
 // ---- Taps and actions ----

@@ -3,9 +3,16 @@
 
 #include "features/splash/splash_screen.h"
 
+#include "core/widgets/image_loader.h"
+
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
+#include <QLinearGradient>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -21,6 +28,7 @@ private slots:
     void resizeAndLanguageChangeDoNotCallAgain();
     void compactBelow700_data();
     void compactBelow700();
+    void backdropLayersPictureFadeAndCircle();
 };
 
 void TestSplashScreen::defaultTiming()
@@ -134,6 +142,77 @@ void TestSplashScreen::compactBelow700()
     SplashScreen splash({});
     splash.resize(width, 800);
     QCOMPARE(splash.isCompact(), compact);
+}
+
+namespace {
+
+// The backdrop gradient's colour at row y of a window h high.
+QColor gradientAt(int y, int h)
+{
+    const QLinearGradient g = SplashScreen::backdrop(QRectF(0, 0, 1, h));
+    const QColor top = g.stops().first().second;
+    const QColor bottom = g.stops().last().second;
+    const qreal t = qreal(y) / (h - 1);
+    return QColor::fromRgbF(top.redF() + (bottom.redF() - top.redF()) * t,
+                            top.greenF() + (bottom.greenF() - top.greenF()) * t,
+                            top.blueF() + (bottom.blueF() - top.blueF()) * t);
+}
+
+int distance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// How far a row of the frame strays from the plain gradient, on average over its first fifth (clear of the
+// centred block, the foot line and the circle).
+double rowDeparture(const QImage &frame, int y)
+{
+    const QColor plain = gradientAt(y, frame.height());
+    const int n = frame.width() / 5;
+    double sum = 0;
+    for (int x = 0; x < n; ++x)
+        sum += distance(frame.pixelColor(x, y), plain);
+    return sum / n;
+}
+
+} // namespace
+
+// Back to front: the gradient, the mountains in the bottom 55 % fading in from the band's top edge, the
+// pale circle in the upper end corner. The picture is composed off the UI thread and arrives shortly after
+// the first frame; a resize composes it again for the new size.
+void TestSplashScreen::backdropLayersPictureFadeAndCircle()
+{
+    ImageLoader::Options options;
+    options.diskCacheDirectory = QStringLiteral("-");
+    ImageLoader loader(options);
+    SplashScreen splash([]() {}, nullptr, SplashTiming{50ms, 50ms, 10s});
+    for (const QSize size : {QSize(800, 600), QSize(640, 900)}) {
+        splash.resize(size);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QTRY_VERIFY_WITH_TIMEOUT(splash.backdropHasPicture(), 5000);
+        const QImage frame = splash.grab().toImage();
+        QCOMPARE(frame.size(), size);
+        const int h = size.height();
+        const int bandTop = int(std::lround(h * 0.45));
+
+        // Above the band and in its first rows the gradient alone (away from the circle and the block).
+        QVERIFY2(distance(frame.pixelColor(10, 10), gradientAt(10, h)) <= 2, "top-left is not the gradient");
+        QVERIFY2(rowDeparture(frame, bandTop - 4) <= 1.0, "the picture shows above its band");
+        QVERIFY2(rowDeparture(frame, bandTop + 1) <= 1.5, "the band does not fade in from its top edge");
+        // Near the foot the picture shows through at full strength of its fade.
+        const double foot = rowDeparture(frame, h - 40);
+        QVERIFY2(foot > 4.0, qPrintable(QStringLiteral("no picture at the foot (%1)").arg(foot)));
+        QVERIFY(rowDeparture(frame, h - 40) > rowDeparture(frame, bandTop + 20));
+
+        // The circle: 330 across, its box 100 above and 80 beyond the end edge; centre (w + 80 - 165, 65).
+        const int w = size.width();
+        const QPoint inside(w + 80 - 165, 30);
+        const QPoint outside(w + 80 - 330 - 20, 30);
+        const QColor plain = gradientAt(30, h);
+        QVERIFY2(frame.pixelColor(inside).red() < plain.red() - 10, "no tinted circle in the upper end corner");
+        QVERIFY2(distance(frame.pixelColor(outside), plain) <= 2, "the circle reaches past its edge");
+    }
 }
 
 QTEST_MAIN(TestSplashScreen)

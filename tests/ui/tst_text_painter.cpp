@@ -20,6 +20,7 @@ private slots:
     void highlightColoursItsRangeOnly();
     void highlightOnTheCutLineSurvivesTheEllipsis();
     void markupIsShownAsText();
+    void naturalWidthFollowsEveryChange();
 };
 
 static QFont testFont()
@@ -200,6 +201,51 @@ void TestTextPainter::markupIsShownAsText()
     painter.setFont(testFont());
     QCOMPARE(painter.shownText(1000), text);
     QCOMPARE(painter.lineCount(1000), 1);
+}
+
+// The natural width is kept between calls; each change that moves glyphs must measure again, and a copy
+// keeps the figure of what it copied.
+void TestTextPainter::naturalWidthFollowsEveryChange()
+{
+    auto fresh = [](const TextPainter &p) {
+        TextPainter again(p.text());
+        again.setFont(p.font());
+        again.setHighlights(p.highlights());
+        return again.naturalWidth();
+    };
+    TextPainter text(QStringLiteral("Markets"));
+    text.setFont(testFont());
+    const qreal first = text.naturalWidth();
+    QVERIFY(first > 10);
+    QCOMPARE(text.naturalWidth(), first);
+
+    text.setText(QStringLiteral("Markets rally"));
+    QVERIFY(text.naturalWidth() > first);
+    QCOMPARE(text.naturalWidth(), fresh(text));
+
+    QFont bigger = testFont();
+    bigger.setPixelSize(28);
+    const qreal before = text.naturalWidth();
+    text.setFont(bigger);
+    QVERIFY(text.naturalWidth() > before * 1.6);
+    QCOMPARE(text.naturalWidth(), fresh(text));
+
+    const qreal plain = text.naturalWidth();
+    TextHighlight heavy;
+    heavy.start = 0;
+    heavy.length = 7;
+    heavy.weight = 900;
+    text.setHighlights({heavy});
+    QVERIFY(text.naturalWidth() > plain);
+    QCOMPARE(text.naturalWidth(), fresh(text));
+
+    const TextPainter copy(text);
+    QCOMPARE(copy.naturalWidth(), text.naturalWidth());
+    TextPainter assigned(QStringLiteral("x"));
+    assigned.setFont(testFont());
+    (void)assigned.naturalWidth();
+    assigned = text;
+    QCOMPARE(assigned.naturalWidth(), text.naturalWidth());
 }
 
 QTEST_MAIN(TestTextPainter)

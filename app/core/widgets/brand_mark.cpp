@@ -13,54 +13,94 @@
 
 namespace {
 
-struct Parts {
-    TextPainter tidra;
-    TextPainter news;
-    TextPainter tagline;
-    qreal fontPx;
-    qreal rowHeight;
-    qreal flame;
-    qreal barWidth;
-};
-
 constexpr qreal kWordGap = 3;
 constexpr qreal kTaglineGap = 7;
 constexpr qreal kBarGap = 6;
 constexpr qreal kBarHeight = 3;
 
-Parts parts(const BrandMark::Spec &spec, const QString &tagline)
+TextPainter word(const QString &text, qreal px, const QColor &color)
 {
-    const qreal px = spec.compact ? 21 : 28;
-    auto word = [&](const QString &text, QColor color) {
-        // The mark is artwork: it keeps its size whatever the reader's text scale.
-        TextStyle style = display::styleAt(TextRole::DisplayLarge, px, QFont::Black, 0.95, color, false);
-        style.font.setItalic(true);
-        style.font.setLetterSpacing(QFont::AbsoluteSpacing, -1.1);
-        TextPainter painter(text, style);
-        painter.setMaxLines(1);
-        return painter;
-    };
-    const QColor first = spec.light ? QColor(Qt::white) : display::brandBlue();
-    const QColor second = spec.light ? QColor(Qt::white) : QColor::fromRgba(display::kNavy);
+    // The mark is artwork: it keeps its size whatever the reader's text scale.
+    TextStyle style = display::styleAt(TextRole::DisplayLarge, px, QFont::Black, 0.95, color, false);
+    style.font.setItalic(true);
+    style.font.setLetterSpacing(QFont::AbsoluteSpacing, -1.1);
+    TextPainter painter(text, style);
+    painter.setMaxLines(1);
+    return painter;
+}
 
-    const AppTheme &theme = display::theme();
-    const QColor taglineColor = spec.light ? display::withAlpha(Qt::white, 0.7) : display::grey(theme);
-    TextStyle small = display::styleAt(TextRole::LabelSmall, spec.compact ? 7.6 : 9, QFont::Bold, 1.3, taglineColor,
-                                       false);
+TextStyle taglineStyle(const BrandMarkSpec &spec)
+{
+    const QColor color = spec.light ? display::withAlpha(Qt::white, 0.7) : display::grey(display::theme());
+    TextStyle small =
+        display::styleAt(TextRole::LabelSmall, spec.compact ? 7.6 : 9, QFont::Bold, 1.3, color, false);
     small.font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
-    TextPainter line(tagline.toUpper(), small);
-    line.setMaxLines(1);
-
-    return Parts{word(QStringLiteral("TIDRA"), first),
-                 word(QStringLiteral("NEWS"), second),
-                 line,
-                 px,
-                 px * 0.95,
-                 px * 0.62,
-                 spec.compact ? 72.0 : 96.0};
+    return small;
 }
 
 } // namespace
+
+BrandMarkLayout::BrandMarkLayout(const BrandMarkSpec &spec, const QString &tagline)
+    : m_spec(spec), m_taglineText(tagline), m_fontPx(spec.compact ? 21 : 28), m_rowHeight(m_fontPx * 0.95),
+      m_flame(m_fontPx * 0.62), m_barWidth(spec.compact ? 72.0 : 96.0)
+{
+    m_tidra = word(QStringLiteral("TIDRA"), m_fontPx, spec.light ? QColor(Qt::white) : display::brandBlue());
+    m_news = word(QStringLiteral("NEWS"), m_fontPx, spec.light ? QColor(Qt::white) : QColor::fromRgba(display::kNavy));
+    m_tagline = TextPainter(tagline.toUpper(), taglineStyle(spec));
+    m_tagline.setMaxLines(1);
+}
+
+QSizeF BrandMarkLayout::size() const
+{
+    const qreal row = m_tidra.naturalWidth() + kWordGap + m_news.naturalWidth() + 2 + m_flame;
+    qreal width = std::max(row, m_barWidth);
+    qreal height = m_rowHeight;
+    if (m_spec.showTagline) {
+        width = std::max(width, m_tagline.naturalWidth());
+        height += kTaglineGap + m_tagline.lineHeightPx();
+    }
+    height += kBarGap + kBarHeight;
+    // Italic glyphs lean past their advance; leave them room.
+    return QSizeF(std::ceil(width + m_fontPx * 0.12), std::ceil(height));
+}
+
+void BrandMarkLayout::paint(QPainter *painter, const QPointF &topLeft) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    qreal x = topLeft.x();
+    const qreal y = topLeft.y();
+    const qreal tidraWidth = m_tidra.naturalWidth();
+    m_tidra.paint(painter, QPointF(x, y), tidraWidth + 1);
+    x += tidraWidth + kWordGap;
+    const qreal newsWidth = m_news.naturalWidth();
+    m_news.paint(painter, QPointF(x, y), newsWidth + 1);
+    x += newsWidth;
+
+    // The flame stands on the row's foot, nudged right and up.
+    const QRectF flame(x + 2, y + m_rowHeight - m_flame - 3, m_flame, m_flame);
+    QLinearGradient fire(flame.topLeft(), flame.bottomRight());
+    fire.setColorAt(0, QColor::fromRgba(0xFFFF8A3D));
+    fire.setColorAt(1, QColor::fromRgba(0xFFFF4D2E));
+    Icons::paint(painter, flame, QStringLiteral("local_fire_department"), QBrush(fire), true);
+
+    qreal bottom = y + m_rowHeight;
+    if (m_spec.showTagline) {
+        bottom += kTaglineGap;
+        m_tagline.paint(painter, QPointF(topLeft.x(), bottom), m_tagline.naturalWidth() + 1);
+        bottom += m_tagline.lineHeightPx();
+    }
+    bottom += kBarGap;
+    const QRectF bar(topLeft.x(), bottom, m_barWidth, kBarHeight);
+    QLinearGradient shade(bar.topLeft(), bar.topRight());
+    shade.setColorAt(0, display::brandBlue());
+    shade.setColorAt(0.5, QColor::fromRgba(0xFF65A8FF));
+    shade.setColorAt(1, QColor::fromRgba(0x0065A8FF));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(shade);
+    painter->drawRoundedRect(bar, kBarHeight / 2, kBarHeight / 2);
+    painter->restore();
+}
 
 BrandMark::BrandMark(Spec spec, QWidget *parent) : QWidget(parent), m_spec(spec)
 {
@@ -75,56 +115,12 @@ QString BrandMark::tagline() const
 
 QSizeF BrandMark::measure(const Spec &spec, const QString &tagline)
 {
-    const Parts p = parts(spec, tagline);
-    const qreal row = p.tidra.naturalWidth() + kWordGap + p.news.naturalWidth() + 2 + p.flame;
-    qreal width = std::max(row, p.barWidth);
-    qreal height = p.rowHeight;
-    if (spec.showTagline) {
-        width = std::max(width, p.tagline.naturalWidth());
-        height += kTaglineGap + p.tagline.lineHeightPx();
-    }
-    height += kBarGap + kBarHeight;
-    // Italic glyphs lean past their advance; leave them room.
-    return QSizeF(std::ceil(width + p.fontPx * 0.12), std::ceil(height));
+    return BrandMarkLayout(spec, tagline).size();
 }
 
 void BrandMark::paint(QPainter *painter, const QPointF &topLeft, const Spec &spec, const QString &tagline)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const Parts p = parts(spec, tagline);
-    qreal x = topLeft.x();
-    const qreal y = topLeft.y();
-    const qreal tidraWidth = p.tidra.naturalWidth();
-    p.tidra.paint(painter, QPointF(x, y), tidraWidth + 1);
-    x += tidraWidth + kWordGap;
-    const qreal newsWidth = p.news.naturalWidth();
-    p.news.paint(painter, QPointF(x, y), newsWidth + 1);
-    x += newsWidth;
-
-    // The flame stands on the row's foot, nudged right and up.
-    const QRectF flame(x + 2, y + p.rowHeight - p.flame - 3, p.flame, p.flame);
-    QLinearGradient fire(flame.topLeft(), flame.bottomRight());
-    fire.setColorAt(0, QColor::fromRgba(0xFFFF8A3D));
-    fire.setColorAt(1, QColor::fromRgba(0xFFFF4D2E));
-    Icons::paint(painter, flame, QStringLiteral("local_fire_department"), QBrush(fire), true);
-
-    qreal bottom = y + p.rowHeight;
-    if (spec.showTagline) {
-        bottom += kTaglineGap;
-        p.tagline.paint(painter, QPointF(topLeft.x(), bottom), p.tagline.naturalWidth() + 1);
-        bottom += p.tagline.lineHeightPx();
-    }
-    bottom += kBarGap;
-    const QRectF bar(topLeft.x(), bottom, p.barWidth, kBarHeight);
-    QLinearGradient shade(bar.topLeft(), bar.topRight());
-    shade.setColorAt(0, display::brandBlue());
-    shade.setColorAt(0.5, QColor::fromRgba(0xFF65A8FF));
-    shade.setColorAt(1, QColor::fromRgba(0x0065A8FF));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(shade);
-    painter->drawRoundedRect(bar, kBarHeight / 2, kBarHeight / 2);
-    painter->restore();
+    BrandMarkLayout(spec, tagline).paint(painter, topLeft);
 }
 
 QSize BrandMark::sizeHint() const

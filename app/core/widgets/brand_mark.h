@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_painter.h"
+
 #include <QWidget>
 
 class QPainter;
@@ -9,6 +11,8 @@ struct BrandMarkSpec {
     bool light = false;       // white lettering for dark backgrounds
     bool showTagline = false;
 };
+
+class BrandMarkLayout;
 
 // The TidraNews word mark: "TIDRA NEWS" in heavy italics with an orange flame, optionally the tagline
 // (the interface text `appTagline`, in capitals) and a short blue bar that fades out.
@@ -36,4 +40,27 @@ private:
     QString tagline() const;
 
     Spec m_spec;
+};
+
+// The mark laid out once, for elements that paint it on every frame of an animation. Colours follow the
+// theme as it was when the layout was made: make a new one when the theme changes.
+class BrandMarkLayout {
+public:
+    BrandMarkLayout(const BrandMarkSpec &spec, const QString &tagline);
+
+    const BrandMarkSpec &spec() const { return m_spec; }
+    const QString &tagline() const { return m_taglineText; }
+    QSizeF size() const;
+    void paint(QPainter *painter, const QPointF &topLeft) const;
+
+private:
+    BrandMarkSpec m_spec;
+    QString m_taglineText;
+    TextPainter m_tidra;
+    TextPainter m_news;
+    TextPainter m_tagline;
+    qreal m_fontPx;
+    qreal m_rowHeight;
+    qreal m_flame;
+    qreal m_barWidth;
 };

@@ -104,7 +104,8 @@ TextPainter::TextPainter(const QString &text, const TextStyle &style) : m_text(t
 
 TextPainter::TextPainter(const TextPainter &other)
     : m_text(other.m_text), m_font(other.m_font), m_color(other.m_color), m_lineHeight(other.m_lineHeight),
-      m_maxLines(other.m_maxLines), m_alignment(other.m_alignment), m_highlights(other.m_highlights)
+      m_maxLines(other.m_maxLines), m_alignment(other.m_alignment), m_highlights(other.m_highlights),
+      m_naturalWidth(other.m_naturalWidth)
 {
 }
 
@@ -119,6 +120,7 @@ TextPainter &TextPainter::operator=(const TextPainter &other)
         m_alignment = other.m_alignment;
         m_highlights = other.m_highlights;
         invalidate();
+        m_naturalWidth = other.m_naturalWidth;
     }
     return *this;
 }
@@ -128,6 +130,7 @@ TextPainter::~TextPainter() = default;
 void TextPainter::invalidate()
 {
     m_layout.reset();
+    m_naturalWidth = -1;
 }
 
 void TextPainter::setText(const QString &text)
@@ -330,9 +333,14 @@ bool TextPainter::isElided(qreal width) const
 
 qreal TextPainter::naturalWidth() const
 {
-    TextPainter probe(*this);
-    probe.setMaxLines(0);
-    return probe.sizeForWidth(kUnbounded).width();
+    // Measured once per text and style: a painter usually asks for it when measuring and again when
+    // painting, and the probe's layout is not the one kept for painting.
+    if (m_naturalWidth < 0) {
+        TextPainter probe(*this);
+        probe.setMaxLines(0);
+        m_naturalWidth = probe.sizeForWidth(kUnbounded).width();
+    }
+    return m_naturalWidth;
 }
 
 QString TextPainter::shownText(qreal width) const

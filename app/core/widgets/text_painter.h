@@ -99,4 +99,5 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     QList<TextHighlight> m_highlights;
     mutable std::unique_ptr<Layout> m_layout;
+    mutable qreal m_naturalWidth = -1; // < 0: not measured since the last change
 };

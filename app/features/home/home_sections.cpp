@@ -16,7 +16,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
+#include <QWheelEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -112,18 +112,11 @@ void DotIconButton::paintEvent(QPaintEvent *event)
 // ---- StoryShelf ----
 
 StoryShelf::StoryShelf(int cardWidth, int cardHeight, int spacing, QWidget *parent)
-    : QScrollArea(parent), m_cardWidth(cardWidth), m_cardHeight(cardHeight), m_spacing(spacing), m_row(new QWidget)
+    : QWidget(parent), m_cardWidth(cardWidth), m_cardHeight(cardHeight), m_spacing(spacing), m_row(new QWidget(this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
     setFixedHeight(cardHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_row->setAutoFillBackground(false);
-    setWidget(m_row);
 }
 
 QList<StoryCard *> StoryShelf::cards() const
@@ -149,14 +142,45 @@ void StoryShelf::setArticles(const QList<NewsArticle> &articles)
         x += m_cardWidth + m_spacing;
     }
     m_row->resize(std::max(0, x - m_spacing), m_cardHeight);
+    setOffset(m_offset);
+}
+
+int StoryShelf::maximumOffset() const
+{
+    return std::max(0, m_row->width() - width());
+}
+
+void StoryShelf::setOffset(int offset)
+{
+    m_offset = std::clamp(offset, 0, maximumOffset());
+    m_row->move(-m_offset, 0);
+}
+
+void StoryShelf::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setOffset(m_offset);
+}
+
+void StoryShelf::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const int dx = !pixels.isNull() ? pixels.x() : angle.x() / 8 * 4; // 20 px per wheel notch
+    const int dy = !pixels.isNull() ? pixels.y() : angle.y();
+    if (dx == 0 || std::abs(dy) > std::abs(dx) || maximumOffset() == 0) {
+        event->ignore(); // the page scrolls
+        return;
+    }
+    setOffset(m_offset - dx);
+    event->accept();
 }
 
 bool StoryShelf::eventFilter(QObject *watched, QEvent *event)
 {
     auto *card = qobject_cast<StoryCard *>(watched);
     if (!card)
-        return QScrollArea::eventFilter(watched, event);
-    QScrollBar *bar = horizontalScrollBar();
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -164,7 +188,7 @@ bool StoryShelf::eventFilter(QObject *watched, QEvent *event)
             m_pressing = true;
             m_dragging = false;
             m_pressGlobal = mouse->globalPosition();
-            m_pressValue = bar->value();
+            m_pressOffset = m_offset;
         }
         break;
     }
@@ -173,13 +197,13 @@ bool StoryShelf::eventFilter(QObject *watched, QEvent *event)
         if (!m_pressing || !(mouse->buttons() & Qt::LeftButton))
             break;
         const qreal dx = mouse->globalPosition().x() - m_pressGlobal.x();
-        if (!m_dragging && std::abs(dx) > 8 && bar->maximum() > 0) {
+        if (!m_dragging && std::abs(dx) > 8 && maximumOffset() > 0) {
             m_dragging = true;
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(card, &leave);
         }
         if (m_dragging) {
-            bar->setValue(m_pressValue - int(std::round(dx)));
+            setOffset(m_pressOffset - int(std::round(dx)));
             return true;
         }
         break;
@@ -195,7 +219,7 @@ bool StoryShelf::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return QScrollArea::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- ChannelHighlights ----
@@ -248,12 +272,16 @@ void ChannelHighlights::setGroups(const QList<Group> &groups, const L10n &l10n)
             auto *v = new QVBoxLayout(box);
             v->setContentsMargins(0, 16, 0, 0);
             v->setSpacing(10);
-            auto *label = new HomeText([] {
-                // A lighter blue on the dark theme, where the brand blue reads poorly.
-                const QColor blue = display::theme().isDark() ? QColor::fromRgba(0xFF6E9BFF) : display::brandBlue();
-                return display::styleAt(TextRole::TitleSmall, 14, QFont::Bold, 1.2, blue);
-            });
-            auto *shelf = new StoryShelf(kShelfCardWidth, kShelfHeight, kShelfSpacing);
+            // Made inside their box: a widget moved into a styled tree later is styled a second time.
+            auto *label = new HomeText(
+                [] {
+                    // A lighter blue on the dark theme, where the brand blue reads poorly.
+                    const QColor blue =
+                        display::theme().isDark() ? QColor::fromRgba(0xFF6E9BFF) : display::brandBlue();
+                    return display::styleAt(TextRole::TitleSmall, 14, QFont::Bold, 1.2, blue);
+                },
+                1, box);
+            auto *shelf = new StoryShelf(kShelfCardWidth, kShelfHeight, kShelfSpacing, box);
             connect(shelf, &StoryShelf::activated, this, [this](const NewsArticle &article) {
                 if (m_onOpen)
                     m_onOpen(article);

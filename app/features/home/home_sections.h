@@ -9,7 +9,6 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -57,8 +56,10 @@ private:
 };
 
 // One row of story cards that scrolls sideways when it is wider than its room: by dragging, or by a
-// sideways wheel turn. Upright wheel turns pass on to the page.
-class StoryShelf : public QScrollArea {
+// sideways wheel turn. Upright wheel turns pass on to the page. A plain clipping widget rather than a
+// scroll area: the home page holds a dozen of these, and scroll bars that never show would be made and
+// styled for each.
+class StoryShelf : public QWidget {
     Q_OBJECT
 public:
     StoryShelf(int cardWidth, int cardHeight, int spacing, QWidget *parent = nullptr);
@@ -68,11 +69,18 @@ public:
     const QList<NewsArticle> &articles() const { return m_articles; }
     QList<StoryCard *> cards() const;
 
+    // How far the row is moved to the start, 0..maximumOffset().
+    int offset() const { return m_offset; }
+    int maximumOffset() const;
+    void setOffset(int offset);
+
 signals:
     void activated(const NewsArticle &article);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     int m_cardWidth;
@@ -80,10 +88,11 @@ private:
     int m_spacing;
     QList<NewsArticle> m_articles;
     QWidget *m_row;
+    int m_offset = 0;
     bool m_pressing = false;
     bool m_dragging = false;
     QPointF m_pressGlobal;
-    int m_pressValue = 0;
+    int m_pressOffset = 0;
 };
 
 // Highlights of the channels: for every category with stories, its label and a sideways row of its

@@ -9,8 +9,12 @@
 
 #include <QEvent>
 #include <QLinearGradient>
+#include <QRadialGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
+#include <QApplication>
 #include <QUrl>
 
 #include <cmath>
@@ -35,6 +39,10 @@ QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2)
 QEasingCurve easeOut() { return cubic(0.0, 0.0, 0.58, 1.0); }
 QEasingCurve easeOutCubic() { return cubic(0.215, 0.61, 0.355, 1.0); }
 QEasingCurve easeInOutCubic() { return cubic(0.645, 0.045, 0.355, 1.0); }
+
+// The backdrop's gradient, top to bottom; the onboarding shares it.
+constexpr QRgb kBackdropTop = 0xFFDDE9FF;
+constexpr QRgb kBackdropBottom = 0xFFF8FBFF;
 
 QColor brandBlue(qreal opacity = 1.0)
 {
@@ -82,8 +90,8 @@ SplashScreen::~SplashScreen()
 QLinearGradient SplashScreen::backdrop(const QRectF &rect)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-    gradient.setColorAt(0.0, QColor::fromRgb(0xDD, 0xE9, 0xFF));
-    gradient.setColorAt(1.0, QColor::fromRgb(0xF8, 0xFB, 0xFF));
+    gradient.setColorAt(0.0, QColor::fromRgba(kBackdropTop));
+    gradient.setColorAt(1.0, QColor::fromRgba(kBackdropBottom));
     return gradient;
 }
 
@@ -134,20 +142,53 @@ void SplashScreen::finish()
 void SplashScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange && m_started) {
-        const L10n l10n = display::l10nOf(this);
-        m_tagline = l10n.t(QStringLiteral("splashTagline"));
-        m_brandTagline = l10n.t(QStringLiteral("appTagline"));
+    switch (event->type()) {
+    case QEvent::LocaleChange:
+        if (m_started) {
+            const L10n l10n = display::l10nOf(this);
+            m_tagline = l10n.t(QStringLiteral("splashTagline"));
+            m_brandTagline = l10n.t(QStringLiteral("appTagline"));
+        }
+        m_mark.reset();
         update();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        m_mark.reset(); // the theme or its text scale changed
+        update();
+        break;
+    default:
+        break;
     }
+}
+
+// The texts are laid out once and kept for the frames of the animation; a change of language, theme,
+// text scale or brand size lays them out anew.
+void SplashScreen::prepareTexts(bool compact)
+{
+    if (m_mark && m_mark->spec().compact == compact && m_mark->tagline() == m_brandTagline)
+        return;
+    m_mark.emplace(BrandMark::Spec{compact, false, true}, m_brandTagline);
+    const AppTheme &theme = ThemeController::current();
+    TextStyle small = display::styleAt(TextRole::LabelSmall, 11, QFont::Bold, 1.3,
+                                       QColor::fromRgba(display::kGreyLight));
+    small.font.setLetterSpacing(QFont::AbsoluteSpacing, 2.0 * theme.textScale());
+    m_taglinePainter = TextPainter(m_tagline, small);
+    m_taglinePainter.setAlignment(Qt::AlignHCenter);
+    TextStyle foot = display::styleAt(TextRole::BodySmall, 11.5, QFont::DemiBold, 1.3,
+                                      QColor::fromRgba(display::kGreyLight));
+    m_footPainter = TextPainter(m_footLine, foot);
+    m_footPainter.setAlignment(Qt::AlignHCenter);
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_maskedPicture = QPixmap();
-    if (m_started)
+    if (m_started) {
         requestPicture();
+        composeWithPicture(); // with the picture at hand until the one for the new size arrives
+    }
 }
 
 void SplashScreen::requestPicture()
@@ -160,43 +201,134 @@ void SplashScreen::requestPicture()
     QImage ready = ImageLoader::instance()->cached(kPicture, box);
     if (!ready.isNull()) {
         m_picture = ready;
+        composeWithPicture();
         return;
     }
     ImageLoader::instance()->load(kPicture, box, this, [this, box](const QImage &image) {
         if (box != m_pictureRequest)
             return;
         m_picture = image;
-        m_maskedPicture = QPixmap();
-        update();
+        composeWithPicture();
     });
 }
 
-// The picture covering the bottom band, fading in from its top edge to full at 75 % of its height.
-QPixmap SplashScreen::maskedPicture(const QSize &size, qreal dpr)
+namespace {
+
+// The pale circle in the upper end corner: 330 across, its box 100 above and 80 beyond the edges. A radial
+// gradient with a one-pixel edge, filled over the part inside the window: the same soft edge as an
+// antialiased ellipse at a fraction of the rasterising cost, which matters on every frame of the entrance.
+void paintCircle(QPainter *painter, qreal windowWidth)
 {
-    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
-    if (m_picture.isNull() || pixels.isEmpty())
-        return {};
-    if (!m_maskedPicture.isNull() && m_maskedPicture.size() == pixels)
-        return m_maskedPicture;
-    QImage band(pixels, QImage::Format_ARGB32_Premultiplied);
-    band.fill(Qt::transparent);
-    QPainter p(&band);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF scaled = QSizeF(m_picture.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
-    const QRectF target((pixels.width() - scaled.width()) / 2, (pixels.height() - scaled.height()) / 2,
-                        scaled.width(), scaled.height());
-    p.drawImage(target, m_picture);
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    QLinearGradient mask(0, 0, 0, pixels.height());
-    mask.setColorAt(0.0, QColor(0, 0, 0, 0));
-    mask.setColorAt(0.75, QColor(0, 0, 0, 255));
-    mask.setColorAt(1.0, QColor(0, 0, 0, 255));
-    p.fillRect(band.rect(), mask);
+    constexpr qreal kDiameter = 330;
+    const QRectF box(windowWidth + 80 - kDiameter, -100, kDiameter, kDiameter);
+    const QRectF shown = box & QRectF(0, 0, windowWidth, box.bottom());
+    if (shown.isEmpty())
+        return;
+    const qreal radius = kDiameter / 2;
+    QRadialGradient disc(box.center(), radius);
+    const QColor fill = brandBlue(0.10);
+    disc.setColorAt(0.0, fill);
+    disc.setColorAt(1.0 - 1.0 / radius, fill);
+    QColor edge = fill;
+    edge.setAlpha(0);
+    disc.setColorAt(1.0, edge);
+    painter->fillRect(shown, disc);
+}
+
+// Layers 1-3 of the splash in device pixels, opaque; plain pixel work, run off the UI thread: the gradient
+// is one colour per row; the picture covers the bottom 55 % at 35 % opacity, faded in from its top edge to
+// full at 75 % of the band. Scaling the picture and a full-window buffer of fresh memory cost the first
+// frame milliseconds when done on the UI thread.
+QImage composeBackdrop(const QSize &pixels, qreal dpr, const QImage &picture)
+{
+    QImage out(pixels, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const int w = pixels.width();
+    const int h = pixels.height();
+    const QColor top = QColor::fromRgba(kBackdropTop);
+    const QColor bottom = QColor::fromRgba(kBackdropBottom);
+    for (int y = 0; y < h; ++y) {
+        const qreal t = h > 1 ? qreal(y) / (h - 1) : 0;
+        const QRgb rgb = qRgb(int(std::lround(top.red() + (bottom.red() - top.red()) * t)),
+                              int(std::lround(top.green() + (bottom.green() - top.green()) * t)),
+                              int(std::lround(top.blue() + (bottom.blue() - top.blue()) * t)));
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        std::fill(line, line + w, rgb);
+    }
+
+    const int bandTop = int(std::lround(h * 0.45));
+    const int bandHeight = h - bandTop;
+    if (!picture.isNull() && bandHeight > 0) {
+        // The picture scaled to cover the band, centred; only the rows and columns that show are scaled.
+        const QSizeF cover = QSizeF(picture.size()).scaled(QSizeF(w, bandHeight), Qt::KeepAspectRatioByExpanding);
+        const qreal scale = cover.width() / picture.width();
+        const QRectF source(((cover.width() - w) / 2) / scale, ((cover.height() - bandHeight) / 2) / scale,
+                            w / scale, bandHeight / scale);
+        const QImage band = picture.copy(source.toAlignedRect())
+                                .scaled(w, bandHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+        const int fadeRows = std::max(1, int(std::lround(bandHeight * 0.75)));
+        for (int y = 0; y < bandHeight; ++y) {
+            // Weight out of 256: 35 % times the mask's ramp.
+            const int a = int(std::lround(0.35 * 256 * std::min(1.0, qreal(y) / fadeRows)));
+            if (a == 0)
+                continue;
+            auto *dst = reinterpret_cast<QRgb *>(out.scanLine(bandTop + y));
+            const auto *src = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QRgb d = dst[x];
+                const QRgb s = src[x];
+                const int r = qRed(d) + (((qRed(s) - qRed(d)) * a) >> 8);
+                const int g = qGreen(d) + (((qGreen(s) - qGreen(d)) * a) >> 8);
+                const int b = qBlue(d) + (((qBlue(s) - qBlue(d)) * a) >> 8);
+                dst[x] = qRgb(r, g, b);
+            }
+        }
+    }
+
+    out.setDevicePixelRatio(dpr);
+    QPainter p(&out);
+    paintCircle(&p, w / dpr);
     p.end();
-    m_maskedPicture = QPixmap::fromImage(band);
-    m_maskedPicture.setDevicePixelRatio(dpr);
-    return m_maskedPicture;
+    return out;
+}
+
+} // namespace
+
+bool SplashScreen::backdropHasPicture() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return m_backdropHasPicture &&
+           m_backdrop.size() == QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+}
+
+void SplashScreen::composeWithPicture()
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (m_picture.isNull() || pixels.isEmpty())
+        return;
+    if (m_backdropRequest == pixels && m_backdropSource == m_picture.cacheKey())
+        return; // made or on its way
+    const quint64 serial = ++m_backdropSerial;
+    m_backdropRequest = pixels;
+    m_backdropSource = m_picture.cacheKey();
+    const QImage picture = m_picture;
+    QPointer<SplashScreen> self(this);
+    QThreadPool::globalInstance()->start([self, serial, pixels, dpr, picture]() {
+        QImage composed = composeBackdrop(pixels, dpr, picture);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, serial, composed = std::move(composed)]() {
+                if (!self || self->m_backdropSerial != serial)
+                    return;
+                self->m_backdrop = composed;
+                self->m_backdropHasPicture = !composed.isNull();
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void SplashScreen::paintEvent(QPaintEvent *)
@@ -205,34 +337,21 @@ void SplashScreen::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
 
-    // 1. Backdrop.
-    p.fillRect(r, backdrop(r));
-
-    // 2. The mountains in the bottom 55 %, at 35 %.
-    const QRectF band(0, r.height() * 0.45, r.width(), r.height() * 0.55);
-    const QPixmap picture = maskedPicture(band.size().toSize(), devicePixelRatioF());
-    if (!picture.isNull()) {
-        p.save();
-        p.setOpacity(0.35);
-        p.drawPixmap(band.topLeft(), picture);
-        p.restore();
+    // 1-3. Backdrop, the mountains in the bottom 55 % and the pale circle: one picture composed off the
+    // UI thread once the mountains are decoded; until then (and after a resize, until the next one) the
+    // gradient and the circle straight into the window.
+    if (backdropHasPicture()) {
+        p.drawImage(QPointF(0, 0), m_backdrop);
+    } else {
+        p.fillRect(r, backdrop(r));
+        paintCircle(&p, r.width());
     }
-
-    // 3. The pale circle in the upper end corner: 330 across, its box 100 above and 80 beyond the edges.
-    p.setPen(Qt::NoPen);
-    p.setBrush(brandBlue(0.10));
-    p.drawEllipse(QRectF(r.width() + 80 - 330, -100, 330, 330));
 
     // 4. The centred block: brand mark, progress bar, tagline.
     const bool compact = isCompact();
-    const BrandMark::Spec spec{compact, false, true};
-    const QSizeF mark = BrandMark::measure(spec, m_brandTagline);
-    const AppTheme &theme = ThemeController::current();
-    TextStyle small = display::styleAt(TextRole::LabelSmall, 11, QFont::Bold, 1.3,
-                                       QColor::fromRgba(display::kGreyLight));
-    small.font.setLetterSpacing(QFont::AbsoluteSpacing, 2.0 * theme.textScale());
-    TextPainter tagline(m_tagline, small);
-    tagline.setAlignment(Qt::AlignHCenter);
+    prepareTexts(compact);
+    const QSizeF mark = m_mark->size();
+    TextPainter &tagline = m_taglinePainter;
     const qreal taglineWidth = std::min<qreal>(tagline.naturalWidth() + 2, r.width() - 32);
     const qreal taglineHeight = tagline.heightForWidth(taglineWidth);
     const qreal blockWidth = std::max({mark.width(), kBarWidth, taglineWidth});
@@ -242,7 +361,7 @@ void SplashScreen::paintEvent(QPaintEvent *)
 
     p.save();
     p.setOpacity(fade());
-    BrandMark::paint(&p, QPointF(left + (blockWidth - mark.width()) / 2, top), spec, m_brandTagline);
+    m_mark->paint(&p, QPointF(left + (blockWidth - mark.width()) / 2, top));
     const QRectF bar(left + (blockWidth - kBarWidth) / 2, top + mark.height() + kBarGap, kBarWidth, kBarHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(brandBlue(0.12));
@@ -258,10 +377,7 @@ void SplashScreen::paintEvent(QPaintEvent *)
 
     // 5. The service's web domain at the foot.
     if (!m_footLine.isEmpty()) {
-        TextStyle foot = display::styleAt(TextRole::BodySmall, 11.5, QFont::DemiBold, 1.3,
-                                          QColor::fromRgba(display::kGreyLight));
-        TextPainter line(m_footLine, foot);
-        line.setAlignment(Qt::AlignHCenter);
+        const TextPainter &line = m_footPainter;
         const qreal h = line.heightForWidth(r.width());
         p.save();
         p.setOpacity(fade() * 0.9);

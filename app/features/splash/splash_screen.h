@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/widgets/brand_mark.h"
+#include "core/widgets/text_painter.h"
+
 #include <QElapsedTimer>
 #include <QEasingCurve>
 #include <QImage>
-#include <QPixmap>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QLinearGradient;
 
@@ -44,6 +47,9 @@ public:
     qreal slide() const;
     qreal progressValue() const;
     bool isDone() const { return m_done; }
+    // Whether the backdrop shown holds the mountain picture (composed off the UI thread once the picture
+    // is decoded; until then the backdrop is the gradient and the circle alone).
+    bool backdropHasPicture() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -55,7 +61,8 @@ private:
     void start();
     void finish();
     void requestPicture();
-    QPixmap maskedPicture(const QSize &size, qreal dpr);
+    void composeWithPicture();
+    void prepareTexts(bool compact);
 
     std::function<void()> m_onDone;
     SplashTiming m_timing;
@@ -68,8 +75,15 @@ private:
     QEasingCurve m_slideCurve;
     QImage m_picture;            // the mountains, decoded for the current size
     QSize m_pictureRequest;      // the size the picture was asked for
-    QPixmap m_maskedPicture;     // the picture with its fade, for the current size
+    QImage m_backdrop;           // layers 1-3 (gradient, mountains, circle), opaque, device pixels
+    bool m_backdropHasPicture = false;
+    QSize m_backdropRequest;      // the size and picture the latest composition was started for
+    qint64 m_backdropSource = 0;
+    quint64 m_backdropSerial = 0; // an off-thread composition is only taken while it is still current
     QString m_tagline;           // interface texts, read when the language changes
     QString m_brandTagline;
     QString m_footLine;
+    std::optional<BrandMarkLayout> m_mark; // with the two lines below: laid out for the current texts
+    TextPainter m_taglinePainter;
+    TextPainter m_footPainter;
 };
