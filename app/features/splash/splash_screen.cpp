@@ -14,7 +14,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QThreadPool>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <cmath>
@@ -319,7 +319,7 @@ void SplashScreen::composeWithPicture()
     QThreadPool::globalInstance()->start([self, serial, pixels, dpr, picture]() {
         QImage composed = composeBackdrop(pixels, dpr, picture);
         QMetaObject::invokeMethod(
-            qApp,
+            QCoreApplication::instance(),
             [self, serial, composed = std::move(composed)]() {
                 if (!self || self->m_backdropSerial != serial)
                     return;
