@@ -1186,6 +1186,84 @@ def scene_mountains(rng):
     return c
 
 
+def scene_headphones(rng):
+    """Listening: studio headphones standing on a desk in soft morning light."""
+    desk = 590
+    c = Canvas(vgrad([(0, "#f4ebe3"), (desk / H - 0.001, "#eadccf"), (desk / H, "#cfae8e"), (1, "#b48d69")]))
+    c.glow(240, 120, 520, "#fff7e8", 0.85)
+    with c.layer(opacity=0.18, blur=14) as p:
+        p.polygon([(-40, -20), (300, -20), (760, desk), (260, desk)], "#fffaf0")
+    cx, cy = 640, 300
+    with c.layer(opacity=0.10) as p:
+        for k in range(5):
+            r = 300 + k * 70
+            p.ellipse(cx, cy + 70, r, outline="#b07a55", width=3)
+    with c.layer(opacity=0.3) as p:
+        p.rect(-10, desk, W + 10, desk + 5, fill="#e8d2bb")
+        for k in range(5):
+            y = desk + 16 + k * k * 5
+            p.line([(0, y), (W, y)], "#9a7352", 1.2, caps=False)
+    with c.layer(opacity=0.35, blur=12) as p:
+        for x in (378, 902):
+            p.ellipse(x, desk + 8, 120, 16, fill="#5a3b25")
+        p.ellipse(cx, desk + 10, 300, 10, fill="#5a3b25")
+
+    shell, pad, band = "#353b48", "#23272f", "#2c313c"
+    metal, accent = "#b9bfc9", "#d08c5b"
+    rx, ry, cups_y = 262, 212, 468
+    with c.layer() as p:
+        # Yokes first, so the cups sit inside them.
+        for x in (cx - rx, cx + rx):
+            p.arc(x, cups_y, 98, 140, 200, 340, metal, 8)
+            p.rect(x - 6, cy, x + 6, cups_y - 136, fill=metal, r=3)
+        arch = [(cx + rx * math.cos(t), cy - ry * math.sin(t))
+                for t in (math.pi * i / 60 for i in range(61))]
+        p.line(arch, band, 30)
+        for x in (cx - rx, cx + rx):
+            p.rect(x - 19, cy - 16, x + 19, cy + 18, fill=band, r=8)
+        cushion = [(cx + (rx - 24) * math.cos(t), cy + 8 - (ry - 24) * math.sin(t))
+                   for t in (math.pi * (0.16 + 0.68 * i / 40) for i in range(41))]
+        p.line(cushion, "#4a5263", 24)
+        for side in (-1, 1):
+            x = cx + side * rx
+            p.ellipse(x - side * 40, cups_y, 72, 118, fill=pad)
+            p.ellipse(x + side * 6, cups_y, 86, 126, fill=shell)
+            p.ellipse(x + side * 10, cups_y, 62, 96, fill="#444b5a")
+            p.ellipse(x + side * 10, cups_y, 46, 74, outline=accent, width=5)
+            p.ellipse(x + side * 10, cups_y, 9, fill=accent)
+    with c.layer(opacity=0.35) as p:
+        p.line([(cx + (rx - 4) * math.cos(t), cy - (ry - 4) * math.sin(t))
+                for t in (math.pi * (0.35 + 0.25 * i / 20) for i in range(21))], "#8a93a6", 6)
+        for side in (-1, 1):
+            p.arc(cx + side * rx + side * 6, cups_y, 74, 114, 200, 250, "#8a93a6", 6)
+    with c.layer() as p:
+        cable = bezier((cx - rx - 6, cups_y + 124), (cx - rx + 20, desk + 70), (cx - 40, desk + 40), 30)
+        cable += bezier((cx - 40, desk + 40), (cx + 160, desk + 14), (cx + 300, desk + 60), 30)[1:]
+        p.line(cable, "#2c313c", 6)
+        p.rect(cx + 292, desk + 52, cx + 330, desk + 70, fill=metal, r=6)
+
+    with c.layer() as p:
+        mx, my = 150, desk + 6
+        p.rect(mx - 48, my - 96, mx + 48, my, fill="#f3ece2", r=12)
+        p.ellipse(mx + 56, my - 52, 24, 22, outline="#f3ece2", width=9)
+        p.rect(mx - 48, my - 96, mx + 48, my - 84, fill="#dccfbd", r=5)
+        p.rect(mx - 48, my - 46, mx + 48, my - 36, fill=accent)
+    with c.layer(opacity=0.45, blur=4) as p:
+        for k in range(3):
+            x = 130 + k * 20
+            p.line(bezier((x, desk - 110), (x + 24, desk - 160), (x - 6, desk - 210), 20), "#c8ad95", 4)
+    with c.layer() as p:
+        bx = 1130
+        y = desk + 4
+        for w, colour in ((230, "#7fa392"), (210, "#d98a6a"), (220, "#3b4d7a")):
+            h = 24
+            p.rect(bx - w / 2, y - h, bx + w / 2, y, fill=colour, r=3)
+            p.rect(bx - w / 2 + 8, y - h + 5, bx + w / 2 - 3, y - 5, fill="#f6eee0")
+            y -= h
+            bx += 6
+    return c
+
+
 def default_cover(rng):
     """The fallback cover: brand blues, soft waves and a folded newspaper."""
     c = Canvas(lgrad([(0, "#cfe0ff"), (0.55, "#7aa6f6"), (1, "#3f74e6")], 35))
@@ -1228,6 +1306,7 @@ SCENES = {
     "globe.jpg": scene_globe,
     "train.jpg": scene_train,
     "mountains.jpg": scene_mountains,
+    "headphones.jpg": scene_headphones,
     "default-cover.png": default_cover,
 }
 

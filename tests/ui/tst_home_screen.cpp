@@ -7,10 +7,10 @@
 #include "features/home/home_screen.h"
 #include "features/home/home_sections.h"
 #include "features/home/home_slots.h"
-#include "features/home/leaderboard_interim_page.h"
 #include "features/home/mobile_home.h"
 #include "features/home/wide_hero.h"
 #include "features/home/wide_home.h"
+#include "features/leaderboard/leaderboard_screen.h"
 
 #include "core/data/demo_content.h"
 #include "core/widgets/empty_state.h"
@@ -811,7 +811,7 @@ void TestHomeScreen::headerActions()
     QCOMPARE(state.section(), section);
     QCOMPARE(w.stack->depth(), pages);
     if (pages > 0)
-        QVERIFY(qobject_cast<LeaderboardInterimPage *>(w.stack->top()));
+        QVERIFY(qobject_cast<LeaderboardScreen *>(w.stack->top()));
     // Nothing is loaded again.
     QVERIFY(!state.refreshing());
     QCOMPARE(h.backend.requests("GET", "/api/v1/feed").size(), 0);

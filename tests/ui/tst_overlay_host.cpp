@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@ private slots:
     void dismissibleOrNot();
     void tallContentIsHeldToTheMaximumHeight();
     void dialogIsCentredAndNarrowerThanItsMaximum();
+    void scrollBarGoesWhenTheContentFitsAgain();
     void lookupFromAnyWidgetInTheWindow();
     void contentTakesTheWindowsLook();
 
@@ -227,6 +230,28 @@ void TestOverlayHost::dialogIsCentredAndNarrowerThanItsMaximum()
     // In a narrow window the dialog keeps a margin to both edges.
     m_window->resize(390, 700);
     QTRY_COMPARE(panel->width(), 390 - 48);
+}
+
+// Wrapping content measured in a low window needs the bar; once the window is tall enough the bar goes and the
+// content has the panel's whole width again (the bar narrowed it, which made it measure taller than it is).
+void TestOverlayHost::scrollBarGoesWhenTheContentFitsAgain()
+{
+    m_window->resize(390, 260);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *text = new QLabel(QString(QStringLiteral("Words that wrap over many lines of a narrow dialog. ")).repeated(12));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    m_host->showDialog(content, {});
+    auto *scroll = m_window->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+
+    m_window->resize(390, 1400);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    QTRY_COMPARE(content->width(), scroll->width());
+    QVERIFY(content->height() <= scroll->height());
 }
 
 void TestOverlayHost::lookupFromAnyWidgetInTheWindow()

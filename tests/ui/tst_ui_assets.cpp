@@ -1,11 +1,14 @@
-// The packaged interface assets: a flag for every language, every icon the model names, and fonts that
-// cover the scripts of every interface language.
+// The packaged interface assets: a flag for every language, every icon the model names, fonts that cover
+// the scripts of every interface language, and every picture the built-in content names.
 
+#include "core/data/content_repository.h"
+#include "core/data/demo_content.h"
 #include "core/models/app_language.h"
 #include "core/models/news_category.h"
 #include "core/widgets/fonts.h"
 #include "core/widgets/icons.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <QRawFont>
 #include <QGlyphRun>
 #include <QTest>
+#include <QTimeZone>
 #include <QTextLayout>
 
 class TestUiAssets : public QObject {
@@ -27,6 +31,7 @@ private slots:
     void registeringTwiceAddsNothing();
     void eachScriptTakesItsOwnFace_data();
     void eachScriptTakesItsOwnFace();
+    void everyBuiltInPictureIsPackaged();
 };
 
 void TestUiAssets::everyLanguageHasAFlag()
@@ -186,6 +191,17 @@ void TestUiAssets::eachScriptTakesItsOwnFace()
         for (quint32 glyph : run.glyphIndexes())
             QVERIFY(glyph != 0); // no empty boxes
     }
+}
+
+// A built-in advertisement or demo article naming a picture that was never drawn would quietly show the
+// default cover instead.
+void TestUiAssets::everyBuiltInPictureIsPackaged()
+{
+    for (const AdCreative &ad : ContentRepository::defaultAds())
+        QVERIFY2(QFile::exists(QStringLiteral(":/") + QStringLiteral("assets/images/") + ad.imageAsset()),
+                 qPrintable(ad.creativeId() + QStringLiteral(": ") + ad.imageAsset()));
+    for (const NewsArticle &article : buildDemoArticles(QDateTime(QDate(2026, 12, 31), QTime(8, 0), QTimeZone::utc())))
+        QVERIFY2(QFile::exists(QStringLiteral(":/") + article.imagePath()), qPrintable(article.id()));
 }
 
 QTEST_MAIN(TestUiAssets)

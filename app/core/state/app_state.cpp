@@ -80,6 +80,7 @@ AppState::AppState(LocalStore store, ContentRepository repository, PlatformRegis
     m_readAloud->setSpeed(m_speechRate);
     m_radio = std::make_unique<OnlineRadioController>(
         m_readAloud.get(), [this] { return todayNews(); }, [this] { return m_language; }, players);
+    m_platform = &registry;
 
     m_sessionId = sessionIdAt(now(), !setup.clock);
 

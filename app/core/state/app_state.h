@@ -57,6 +57,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -121,6 +122,9 @@ public:
 
     ReadAloudController &readAloud() const { return *m_readAloud; }
     OnlineRadioController &radio() const { return *m_radio; }
+    // The one content client, for the two reads that keep no state here: the leaderboard and an
+    // article's comments. Everything else goes through the operations below.
+    ContentApiClient &contentApi() const { return *m_contentApi; }
 
     // "app-" and the construction time in microseconds since the epoch; one per run.
     const QString &sessionId() const { return m_sessionId; }
@@ -278,6 +282,9 @@ public:
     QCoro::Task<void> refreshAds(QString section = {});
     // Built-in advertisements (no slot) are never reported.
     QCoro::Task<void> trackAdClick(AdCreative ad);
+    // Opens `url` in the reader's browser through the URL launcher. Only an http or https address with a
+    // host is handed on; false for any other, without a launcher, or when nothing opened it.
+    QCoro::Task<bool> openInBrowser(QUrl url);
     // Sent with the session when there is one, anonymously otherwise.
     QCoro::Task<void> recordReading(QString articleId, bool completed, int progress);
     // Signed in and not blank: reported, trimmed, without waiting for it.
@@ -508,4 +515,5 @@ private:
     std::unique_ptr<PasskeyService> m_passkeys;
     std::unique_ptr<ReadAloudController> m_readAloud;
     std::unique_ptr<OnlineRadioController> m_radio;
+    PlatformRegistry *m_platform = nullptr; // the registered plugins; outlives the state
 };

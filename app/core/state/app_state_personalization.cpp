@@ -4,6 +4,7 @@
 
 #include "core/state/app_state.h"
 
+#include "core/platform/platform_registry.h"
 #include "core/services/api_exceptions.h"
 #include "core/services/interests_api.h"
 #include "core/services/notifications_api.h"
@@ -129,6 +130,22 @@ QCoro::Task<void> AppState::trackAdClick(AdCreative ad) {
         co_return;
     co_await m_contentApi->trackAdEvent(ad.creativeId(), m_language.code(), m_sessionId, ad.slot(),
                                         QStringLiteral("click"));
+}
+
+QCoro::Task<bool> AppState::openInBrowser(QUrl url) {
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        co_return false;
+    UrlLauncher *launcher = m_platform ? m_platform->urlLauncher() : nullptr;
+    if (!launcher)
+        co_return false;
+    try {
+        co_return co_await launcher->launch(std::move(url));
+    } catch (...) {
+        // A browser that cannot be reached is the same as one that refused.
+    }
+    co_return false;
 }
 
 QCoro::Task<void> AppState::recordReading(QString articleId, bool completed, int progress) {

@@ -136,7 +136,11 @@ public:
         else
             y = (height() - panelHeight) / 2 + int(std::round((1.0 - m_progress) * 12));
         m_panel->setGeometry(x, y, panelWidth, panelHeight);
-        m_scroll->setGeometry(pad.left(), top, inner, std::max(0, panelHeight - top - pad.bottom()));
+        const int scrollHeight = std::max(0, panelHeight - top - pad.bottom());
+        // The bar only when the content is taller than its room at the full width: a bar shown while the
+        // panel was still small narrows the content, which then measures taller and keeps it for good.
+        m_scroll->setVerticalScrollBarPolicy(wanted <= scrollHeight ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        m_scroll->setGeometry(pad.left(), top, inner, scrollHeight);
         update();
     }
 

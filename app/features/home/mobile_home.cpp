@@ -5,9 +5,9 @@
 #include "home_sections.h"
 #include "home_slots.h"
 #include "home_text.h"
-#include "leaderboard_interim_page.h"
 
 #include "core/state/app_state.h"
+#include "core/widgets/ad_card.h"
 #include "core/widgets/category_color.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/empty_state.h"
@@ -17,6 +17,7 @@
 #include "core/widgets/soft_icon_button.h"
 #include "core/widgets/story_feed_view.h"
 #include "core/widgets/tag_pill.h"
+#include "features/leaderboard/leaderboard_screen.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -78,9 +79,8 @@ MobileHeader::MobileHeader(AppState &state, const home::HomeTiming &timing, QWid
 
 void MobileHeader::openLeaderboard()
 {
-    // The leaderboard page has not been built yet; its place is held by an interim page.
     if (PageStack *stack = PageStack::of(this)) {
-        stack->push(new LeaderboardInterimPage(m_state));
+        stack->push(new LeaderboardScreen(m_state, stack));
         return;
     }
     if (OverlayHost *host = OverlayHost::of(this))
@@ -172,6 +172,8 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
     m_body->addWidget(m_picksBox);
 
     m_ad = new HomeAdSlot(0, HomeAdSlot::Picture::Standard16x9, body);
+    m_ad->setContentsMargins(0, gridSpacing, 0, 0);
+    m_ad->setOnTap([this](const AdCreative &ad) { showAdDetails(this, m_state, ad); });
     m_body->addWidget(m_ad);
 
     m_others = new StoryFeedView;

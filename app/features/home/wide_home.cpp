@@ -7,6 +7,7 @@
 #include "wide_hero.h"
 
 #include "core/state/app_state.h"
+#include "core/widgets/ad_card.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/overlay_host.h"
@@ -124,6 +125,8 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
     page->addWidget(homeBlock(m_grid1, 14, m_content));
 
     m_ad = new HomeAdSlot(1, HomeAdSlot::Picture::Wide16x7, m_content);
+    m_ad->setContentsMargins(0, gridSpacing, 0, 0);
+    m_ad->setOnTap([this](const AdCreative &ad) { showAdDetails(this, m_state, ad); });
     page->addWidget(m_ad);
 
     m_grid2 = new StoryFeedView;

@@ -15,7 +15,10 @@
 #include "core/widgets/theme_controller.h"
 #include "features/article/article_route.h"
 
+#include "features/channels/channels_screen.h"
 #include "features/home/home_screen.h"
+#include "features/saved/saved_screen.h"
+#include "features/search/search_screen.h"
 #include "features/shell/right_rail.h"
 #include "features/shell/top_bar.h"
 
@@ -995,10 +998,19 @@ void MainShell::refresh() {
 }
 
 QWidget *MainShell::makeSectionScreen(int index, QWidget *parent) {
-    // Channels, search, saved and profile show a plain interim view until their screens exist.
-    if (index == 0)
+    // The profile shows a plain interim view until its screen exists.
+    switch (index) {
+    case 0:
         return new HomeScreen(m_state, parent);
-    return new InterimSection(m_state, index, parent);
+    case 1:
+        return new ChannelsScreen(m_state, parent);
+    case 2:
+        return new SearchScreen(m_state, parent);
+    case 3:
+        return new SavedScreen(m_state, parent);
+    default:
+        return new InterimSection(m_state, index, parent);
+    }
 }
 
 void MainShell::build(WidthMode mode) {

@@ -2,10 +2,9 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/app_state.h"
+#include "core/widgets/ad_card.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/image_loader.h"
-#include "core/widgets/news_image.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/text_painter.h"
@@ -15,7 +14,6 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -212,99 +210,12 @@ private:
 
 namespace rightrail {
 
-// The rail's tall picture card of one advertisement: the picture under a navy shade, the label at the top,
-// headline, description and the call to action at the foot.
-class Advert : public TappableWidget {
+// The rail's advertisement: the tall picture card, named for tests.
+class Advert : public SidebarAd {
 public:
-    static constexpr int kHeight = 260;
-
-    Advert(AdCreative ad, const QString &label)
-        : m_ad(std::move(ad)), m_label(label), m_picture(m_ad.imageAsset(), m_ad.image()) {
+    explicit Advert(const AdCreative &ad, QWidget *parent) : SidebarAd(ad, parent) {
         setObjectName(QStringLiteral("railAd"));
-        setFixedHeight(kHeight);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setAccessibleName(m_ad.headline());
     }
-
-    const AdCreative &ad() const { return m_ad; }
-    void setAd(const AdCreative &ad, const QString &label) {
-        if (ad == m_ad && label == m_label)
-            return;
-        if (!(ad.imageAsset() == m_ad.imageAsset() && ad.image() == m_ad.image()))
-            m_picture = CoverPicture(ad.imageAsset(), ad.image());
-        m_ad = ad;
-        m_label = label;
-        setAccessibleName(m_ad.headline());
-        update();
-    }
-
-    QSize sizeHint() const override { return QSize(276, kHeight); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        constexpr qreal radius = 20;
-        QPainterPath clip;
-        clip.addRoundedRect(r, radius, radius);
-        painter.setClipPath(clip);
-
-        m_picture.paint(&painter, r, radius, [this](const QString &address, const QSize &size) {
-            ImageLoader::instance()->load(address, size, this, [this, address](const QImage &answer) {
-                if (m_picture.loaded(address, answer))
-                    update();
-            });
-        });
-        QLinearGradient shade(r.topLeft(), r.bottomLeft());
-        shade.setColorAt(0.2, QColor(8, 25, 47, 0));
-        shade.setColorAt(0.9, QColor::fromRgba(0xF208192F));
-        shade.setColorAt(1.0, QColor::fromRgba(0xF208192F));
-        painter.fillRect(r, shade);
-        if (isHovered() || showsFocus())
-            painter.fillRect(r, QColor(255, 255, 255, isPressed() ? 28 : 14));
-
-        // The label, 12 from the top-end corner.
-        TextStyle labelStyle = display::styleAt(TextRole::LabelSmall, 8.5, QFont::Bold, 1.2,
-                                                display::withAlpha(Qt::white, 0.7), false);
-        labelStyle.font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-        TextPainter label(m_label.toUpper(), labelStyle);
-        label.setMaxLines(1);
-        const qreal labelW = display::lineWidth(label) + 14;
-        const QRectF labelBox(r.right() - 12 - labelW, 12, labelW, 20);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 97));
-        painter.drawRoundedRect(labelBox, 5, 5);
-        display::paintLine(&painter, label, labelBox.left() + 7, labelBox);
-
-        // The foot block, bottom up.
-        const qreal w = r.width() - 32;
-        TextPainter headline(m_ad.headline(),
-                             display::styleAt(TextRole::HeadlineSmall, 20, QFont::Bold, 1.25, Qt::white));
-        headline.setMaxLines(2);
-        TextPainter description(m_ad.description(), display::styleAt(TextRole::BodySmall, 11.5, -1, 1.4,
-                                                                     display::withAlpha(Qt::white, 0.7)));
-        description.setMaxLines(2);
-        TextPainter cta(m_ad.cta(), display::styleAt(TextRole::LabelMedium, 12, QFont::ExtraBold, 1.2,
-                                                     QColor::fromRgba(display::kNavy)));
-        cta.setMaxLines(1);
-        const qreal ctaH = 30;
-        const qreal ctaW = std::min(w, display::lineWidth(cta) + 28);
-        qreal y = r.bottom() - 16 - ctaH;
-        const QRectF pill(r.left() + 16, y, ctaW, ctaH);
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(pill, ctaH / 2, ctaH / 2);
-        cta.paint(&painter, pill.adjusted(14, 0, -14, 0), Qt::AlignVCenter);
-        y -= 10 + description.heightForWidth(w);
-        description.paint(&painter, QPointF(r.left() + 16, y), w);
-        y -= 5 + headline.heightForWidth(w);
-        headline.paint(&painter, QPointF(r.left() + 16, y), w);
-    }
-
-private:
-    AdCreative m_ad;
-    QString m_label;
-    CoverPicture m_picture;
 };
 
 // The edition's size: a sparkle, "<n> stories · <native name>".
@@ -389,11 +300,12 @@ RightRail::RightRail(AppState &state, QWidget *parent) : QWidget(parent), m_stat
     column->addLayout(trending);
 
     const AppLanguage language = state.language();
-    m_ad = new rightrail::Advert(state.repository().adFor(0, language.code()),
-                                 L10n(language).t(QStringLiteral("advertisement")));
-    connect(m_ad, &TappableWidget::tapped, this, [this]() {
+    m_ad = new rightrail::Advert(state.repository().adFor(0, language.code()), content);
+    connect(m_ad, &SidebarAd::activated, this, [this](const AdCreative &ad) {
         if (m_onAdTap)
-            m_onAdTap(m_ad->ad());
+            m_onAdTap(ad);
+        else
+            showAdDetails(this, m_state, ad);
     });
     column->addWidget(m_ad);
 
@@ -440,7 +352,7 @@ void RightRail::refresh() {
     static_cast<RailHeading *>(m_heading)->setTexts(l10n.t(QStringLiteral("trending")),
                                                     l10n.t(QStringLiteral("latest")));
     rebuildTrending(m_state.repository().trending(language));
-    m_ad->setAd(m_state.repository().adFor(0, language.code()), l10n.t(QStringLiteral("advertisement")));
+    m_ad->setAd(m_state.repository().adFor(0, language.code()));
     static_cast<NewsletterCard *>(m_newsletter)->setLanguage(language);
     m_foot->setText(QString::number(m_state.totalStories()) + QStringLiteral(" ") +
                     l10n.t(QStringLiteral("storyCount")) + QStringLiteral(" · ") + language.nativeName());

@@ -40,7 +40,7 @@ public:
 
     // What a tap on a trending row does; without one it is openStory from the rail.
     void setOnOpen(OpenHandler onOpen) { m_onOpen = std::move(onOpen); }
-    // What a tap on the advertisement does (the advertisement's detail dialog). Without one it does nothing.
+    // What a tap on the advertisement does; without one it opens the advertisement's details (showAdDetails).
     void setOnAdTap(AdHandler onAdTap) { m_onAdTap = std::move(onAdTap); }
 
     // The articles the trending card shows now, in order.

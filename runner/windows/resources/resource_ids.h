@@ -1,0 +1,6 @@
+#pragma once
+
+#define IDI_APP_ICON 101
+
+#define TIDRANEWS_VERSION_NUMBERS 1, 5, 25, 30
+#define TIDRANEWS_VERSION_TEXT "1.5.25+30"

@@ -1,0 +1,37 @@
+// The Windows runner: prepares the process, opens the main window that hosts the engine's view, and runs the
+// message loop until the window is closed.
+
+#include "engine_window.h"
+#include "launch_utils.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <memory>
+
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
+{
+    if (::AttachConsole(ATTACH_PARENT_PROCESS) == 0 && ::IsDebuggerPresent())
+        AttachDebugConsole();
+
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    EngineProject project = EngineProject::FromDataFolder(L"data", ReadLaunchArguments());
+    auto window = std::make_unique<EngineWindow>(std::move(project));
+    if (!window->OpenWindow(L"TidraNews", {10, 10}, {1440, 940})) {
+        window.reset();
+        return EXIT_FAILURE;
+    }
+    window->SetQuitWhenDestroyed(true);
+
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+
+    ::CoUninitialize();
+    window.reset();
+    return EXIT_SUCCESS;
+}
