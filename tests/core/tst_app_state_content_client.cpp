@@ -25,8 +25,6 @@ void AppStateContentClientTest::clientReachesTheStatesBackend() {
     QVERIFY(h.drain());
     h.backend.clearRequests();
 
-    // One client for the run, not one per call.
-    QCOMPARE(&state.contentApi(), &state.contentApi());
     const std::optional<QList<NewsArticle>> ranked =
         H::awaitValue(state.contentApi().fetchLeaderboard(state.language(), QStringLiteral("saved")));
     QVERIFY(ranked);

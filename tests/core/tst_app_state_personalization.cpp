@@ -21,6 +21,7 @@ namespace {
 
 using H = AppStateHarness;
 using account::bodyOf;
+using account::interestsReply;
 
 const QByteArray kBearer = "Bearer tok-1";
 
@@ -85,18 +86,6 @@ FakeReply personalizedReply(const QStringList &articleIds, bool personalized) {
     for (const QString &id : articleIds)
         items.append(H::article(id));
     return FakeReply::envelope(0, QJsonObject{{"items", items}, {"personalized", personalized}});
-}
-
-FakeReply interestsReply(const QStringList &channels, const QStringList &tags,
-                         const QStringList &customTags = {}) {
-    const auto list = [](const QStringList &slugs) {
-        QJsonArray array;
-        for (const QString &slug : slugs)
-            array.append(QJsonObject{{"slug", slug}, {"name", slug.toUpper()}});
-        return array;
-    };
-    return FakeReply::envelope(
-        0, QJsonObject{{"channels", list(channels)}, {"tags", list(tags)}, {"customTags", list(customTags)}});
 }
 
 QStringList tagSlugs(const InterestsSnapshot &snapshot) {

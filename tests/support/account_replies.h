@@ -62,6 +62,20 @@ inline QJsonObject bodyOf(const FakeRequest &request) {
     return QJsonDocument::fromJson(request.body).object();
 }
 
+// The interests snapshot: followed channels, followed tags and the reader's own tags, each named by its
+// slug in capitals.
+inline FakeReply interestsReply(const QStringList &channels, const QStringList &tags,
+                         const QStringList &customTags = {}) {
+    const auto list = [](const QStringList &slugs) {
+        QJsonArray array;
+        for (const QString &slug : slugs)
+            array.append(QJsonObject{{"slug", slug}, {"name", slug.toUpper()}});
+        return array;
+    };
+    return FakeReply::envelope(
+        0, QJsonObject{{"channels", list(channels)}, {"tags", list(tags)}, {"customTags", list(customTags)}});
+}
+
 // The library pushes and the upload, all accepted.
 inline void acceptLibraryCalls(FakeBackend &backend) {
     backend.route("POST", "/api/v1/sync", FakeReply::envelope(0, library()));

@@ -13,24 +13,23 @@
 #include "features/keyword/page_bar.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/screen_fixture.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <memory>
 
 using namespace std::chrono_literals;
 using H = AppStateHarness;
+using account::bodyOf;
+using account::interestsReply;
+using uitest::sendMouse;
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -43,18 +42,6 @@ const QByteArray kReadPath = "/api/v1/notifications/read";
 AppState &loadState(H &h, bool signedIn) {
     h.writeIni("[General]\nsettings.language=en\n");
     return signedIn ? account::loadSignedIn(h) : account::loadSignedOut(h);
-}
-
-FakeReply interestsReply(const QStringList &channels, const QStringList &tags,
-                         const QStringList &customTags = {}) {
-    const auto list = [](const QStringList &slugs) {
-        QJsonArray array;
-        for (const QString &slug : slugs)
-            array.append(QJsonObject{{"slug", slug}, {"name", slug.toUpper()}});
-        return array;
-    };
-    return FakeReply::envelope(
-        0, QJsonObject{{"channels", list(channels)}, {"tags", list(tags)}, {"customTags", list(customTags)}});
 }
 
 FakeReply notificationsReply(const QJsonArray &items, int unread) {
@@ -89,10 +76,6 @@ OfflineArticle offline(const QString &id, const QString &language, const QString
     return article;
 }
 
-QJsonObject bodyOf(const FakeRequest &request) {
-    return QJsonDocument::fromJson(request.body).object();
-}
-
 int requestCount(const H &h, const QByteArray &method, const QByteArray &path) {
     return int(h.backend.requests(method, path).size());
 }
@@ -100,12 +83,10 @@ int requestCount(const H &h, const QByteArray &method, const QByteArray &path) {
 // A window with the page stack, as the shell gives one; pages are pushed without the transition.
 struct Window {
     explicit Window(AppState &state, QSize size = QSize(900, 760)) {
-        theme.setTransitionDuration(0);
-        theme.setMode(ThemeMode::light);
+        uitest::useTheme(theme, false);
         theme.attach(&window);
         window.setLocale(state.language().locale());
-        stack = new PageStack(&window);
-        stack->setAnimationsEnabled(false);
+        stack = uitest::addPageStack(&window);
         window.resize(size);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -121,40 +102,19 @@ struct Window {
 
 // A drag with the left button from `from` by `dy` pixels downwards, in steps, as a hand would pull.
 void drag(QWidget *widget, QPoint from, int dy) {
-    const auto send = [widget](QEvent::Type type, QPoint at, Qt::MouseButton button,
-                               Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonPress, from);
     for (int step = 1; step <= 6; ++step)
-        send(QEvent::MouseMove, from + QPoint(0, dy * step / 6), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, from + QPoint(0, dy), Qt::LeftButton, Qt::NoButton);
+        sendMouse(widget, QEvent::MouseMove, from + QPoint(0, dy * step / 6));
+    sendMouse(widget, QEvent::MouseButtonRelease, from + QPoint(0, dy));
 }
 
 void wheelUp(QWidget *widget, QPoint at, int notches) {
-    for (int i = 0; i < notches; ++i) {
-        QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(widget, &event);
-    }
+    for (int i = 0; i < notches; ++i)
+        uitest::sendWheel(widget, at, QPoint(0, 120));
 }
 
 void clickAt(QWidget *widget, const QRectF &rect) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, rect.center().toPoint());
-}
-
-QImage settledGrab(QWidget *widget) {
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 30; ++i) {
-        QTest::qWait(50);
-        const QImage next = widget->grab().toImage();
-        if (next == last && i > 3)
-            return next;
-        last = next;
-    }
-    return last;
 }
 
 } // namespace
@@ -840,11 +800,10 @@ void TestAccountPages::screenshots() {
     QTest::qWait(300);
     QVERIFY(h.drain());
 
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
-    const QImage shot = settledGrab(&w.window);
+    QVERIFY(!uitest::screenshotDir().isEmpty());
+    const QImage shot = uitest::settledGrab(&w.window);
     QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(QDir(dir).filePath(QStringLiteral("account-%1.png").arg(QTest::currentDataTag()))));
+    QVERIFY(uitest::saveScreenshot(shot, QStringLiteral("account-%1.png").arg(QTest::currentDataTag())));
 }
 
 QTEST_MAIN(TestAccountPages)

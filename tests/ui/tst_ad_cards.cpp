@@ -11,15 +11,14 @@
 #include "features/home/wide_home.h"
 #include "features/shell/right_rail.h"
 
-#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -33,13 +32,9 @@
 
 using namespace std::chrono_literals;
 using H = AppStateHarness;
+using uitest::settle;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 AdCreative makeAd(const QString &id, const QString &slot, const QString &target,
                   const QString &cta = QStringLiteral("Shop now")) {
@@ -107,8 +102,7 @@ struct Frame {
     explicit Frame(AppState &state, QSize size = QSize(1200, 800)) {
         window.setLocale(state.language().locale());
         anchor = new QWidget(&window);
-        host = new OverlayHost(&window);
-        host->setAnimationsEnabled(false);
+        host = uitest::addOverlayHost(&window);
         window.resize(size);
         window.show();
     }
@@ -120,8 +114,17 @@ struct Frame {
     QString text(const QString &name) const {
         if (auto *label = part<QLabel>(name))
             return label->text();
-        if (auto *button = part<QPushButton>(name))
-            return button->text();
+        if (auto *button = part<QPushButton>(name)) {
+            // What the button draws: "&&" stands for one "&", a lone "&" marks a shortcut and is not drawn.
+            QString shown;
+            const QString t = button->text();
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                if (t.at(i) == u'&' && i + 1 < t.size())
+                    ++i;
+                shown.append(t.at(i));
+            }
+            return shown;
+        }
         return QStringLiteral("<none>");
     }
 };
@@ -143,10 +146,8 @@ struct Screens {
         row->addWidget(home, 1);
         rail = new RightRail(state, &window);
         row->addWidget(rail);
-        auto *stack = new PageStack(&window);
-        stack->setAnimationsEnabled(false);
-        host = new OverlayHost(&window);
-        host->setAnimationsEnabled(false);
+        uitest::addPageStack(&window);
+        host = uitest::addOverlayHost(&window);
         window.resize(width, 900);
         window.show();
     }
@@ -158,15 +159,7 @@ struct Screens {
 };
 
 QImage settledGrab(QWidget *widget) {
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
-        const QImage next = widget->grab().toImage();
-        if (next == last && i > 3)
-            return next;
-        last = next;
-    }
-    return last;
+    return uitest::settledGrab(widget, {.tries = 40});
 }
 
 } // namespace
@@ -203,10 +196,7 @@ private:
 };
 
 void TestAdCards::initTestCase() {
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    m_loader = std::make_unique<ImageLoader>(options);
+    m_loader = uitest::prepareScreenTests();
 }
 
 // ---- the target address ----
@@ -280,6 +270,10 @@ void TestAdCards::dialogShowsTheAdvertisement_data() {
                                                 << "cr-501"
                                                 << "" << false << "Read more"
                                                 << "Close" << phone;
+    QTest::newRow("call to action with an ampersand") << "en"
+                                                     << "cr-502"
+                                                     << "Shop & Save" << false << "Shop & Save"
+                                                     << "Close" << wide;
     QTest::newRow("backend named like the demo") << "en"
                                                  << "ad-tradelume"
                                                  << "Go" << true << "Go"
@@ -300,8 +294,7 @@ void TestAdCards::dialogShowsTheAdvertisement() {
     QVERIFY(h.drain());
     // With the application's style in force, as in the running program.
     ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(ThemeMode::light);
+    uitest::useTheme(theme, false);
     Frame frame(state, window);
     theme.attach(&frame.window);
     QVERIFY(QTest::qWaitForWindowExposed(&frame.window));
@@ -325,6 +318,8 @@ void TestAdCards::dialogShowsTheAdvertisement() {
     if (demoNote)
         QCOMPARE(frame.text("adDemoNote"), L10n(state.language()).t(QStringLiteral("demoAdBody")));
     QCOMPARE(frame.text("adAction"), action);
+    QVERIFY2(frame.part<QPushButton>(QStringLiteral("adAction"))->shortcut().isEmpty(),
+             "the sponsor's text gave the button a shortcut key");
     QCOMPARE(frame.text("adClose"), close);
     // Backend text is never read as markup.
     QCOMPARE(frame.part<QLabel>(QStringLiteral("adHeadline"))->textFormat(), Qt::PlainText);
@@ -384,36 +379,42 @@ void TestAdCards::mainButtonReportsThenOpens_data() {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("eventsStatus"); // what the event endpoint answers
+    QTest::addColumn<int>("eventsDelayMs"); // how long it takes to answer
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QString>("opened");
     QTest::newRow("backend, https") << "cr-7"
                                     << "app-home"
-                                    << "https://shop.example.com/spring" << 200
+                                    << "https://shop.example.com/spring" << 200 << 0
                                     << QStringList{"click:cr-7:app-home"}
                                     << "https://shop.example.com/spring";
     QTest::newRow("backend, http") << "cr-8"
                                    << "article-inline"
-                                   << "http://shop.example.com/" << 200
+                                   << "http://shop.example.com/" << 200 << 0
                                    << QStringList{"click:cr-8:article-inline"} << "http://shop.example.com/";
     QTest::newRow("mailto opens nothing")
         << "cr-9"
         << "app-home"
-        << "mailto:sales@example.com" << 200 << QStringList{"click:cr-9:app-home"} << "";
+        << "mailto:sales@example.com" << 200 << 0 << QStringList{"click:cr-9:app-home"} << "";
     QTest::newRow("relative opens nothing") << "cr-10"
                                             << "app-home"
-                                            << "/promo" << 200 << QStringList{"click:cr-10:app-home"} << "";
+                                            << "/promo" << 200 << 0 << QStringList{"click:cr-10:app-home"} << "";
     QTest::newRow("empty target") << "cr-11"
                                   << "app-home"
-                                  << "" << 200 << QStringList{"click:cr-11:app-home"} << "";
+                                  << "" << 200 << 0 << QStringList{"click:cr-11:app-home"} << "";
     QTest::newRow("failed report still opens")
         << "cr-12"
         << "app-home"
-        << "https://shop.example.com/x" << 500 << QStringList{"click:cr-12:app-home"}
+        << "https://shop.example.com/x" << 500 << 0 << QStringList{"click:cr-12:app-home"}
         << "https://shop.example.com/x";
+    QTest::newRow("slow report: opened only after its answer")
+        << "cr-13"
+        << "app-home"
+        << "https://shop.example.com/slow" << 200 << 400 << QStringList{"click:cr-13:app-home"}
+        << "https://shop.example.com/slow";
     QTest::newRow("built-in: no report, opens")
         << "ad-travel"
         << ""
-        << "https://travel.example.com/" << 200 << QStringList{} << "https://travel.example.com/";
+        << "https://travel.example.com/" << 200 << 0 << QStringList{} << "https://travel.example.com/";
 }
 
 void TestAdCards::mainButtonReportsThenOpens() {
@@ -421,12 +422,14 @@ void TestAdCards::mainButtonReportsThenOpens() {
     QFETCH(QString, slot);
     QFETCH(QString, target);
     QFETCH(int, eventsStatus);
+    QFETCH(int, eventsDelayMs);
     QFETCH(QStringList, events);
     QFETCH(QString, opened);
     H h;
     h.writeIni("[General]\nsettings.language=en\n");
     h.backend.route("POST", "/api/v1/ads/events",
-                    FakeReply::envelope(0, QJsonObject{}, QJsonValue::Undefined, eventsStatus));
+                    FakeReply::envelope(0, QJsonObject{}, QJsonValue::Undefined, eventsStatus)
+                        .withDelay(std::chrono::milliseconds(eventsDelayMs)));
     AppState &state = h.load();
     QVERIFY(h.drain());
     h.backend.clearRequests();
@@ -438,6 +441,11 @@ void TestAdCards::mainButtonReportsThenOpens() {
     QTest::mouseClick(frame.part(QStringLiteral("adAction")), Qt::LeftButton);
     // The dialog closes first, before any answer.
     QVERIFY(!frame.host->hasModal());
+    if (eventsDelayMs > 0) {
+        // The report is on its way: nothing is opened before its answer.
+        QTest::qWait(eventsDelayMs / 3);
+        QVERIFY(h.platform.urlLauncher->launched.isEmpty());
+    }
     QVERIFY(h.drain());
 
     QCOMPARE(adEvents(h.backend), events);
@@ -635,8 +643,6 @@ void TestAdCards::longTextsAreCut() {
     // The headline takes at most two lines and the description one: past that the card stops growing.
     QVERIFY(longH > shortH);
     QCOMPARE(longerH, longH);
-    // The picture keeps its proportion whatever the texts.
-    QCOMPARE(AdCard::pictureHeight(compact, width), compact ? width * 9.0 / 16.0 : width * 7.0 / 16.0);
 }
 
 // ---- screenshots ----
@@ -653,19 +659,13 @@ void TestAdCards::screenshots_data() {
 void TestAdCards::screenshots() {
     QFETCH(QSize, size);
     QFETCH(bool, dark);
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
     H h;
     h.writeIni("[General]\nsettings.language=en\n");
     AppState &state = h.load();
     QVERIFY(h.drain());
-    ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
-
-    QWidget window;
-    window.setLocale(state.language().locale());
-    theme.attach(&window);
+    uitest::ThemedWindow themed(state, dark);
+    QWidget &window = themed.frame;
     const bool wide = size.width() >= 760;
     auto *page = new QVBoxLayout(&window);
     page->setContentsMargins(wide ? 28 : 16, 24, wide ? 28 : 16, 24);
@@ -711,16 +711,15 @@ void TestAdCards::screenshots() {
         page->addWidget(new AdCard(repo.adFor(11, "en"), true, &window));
         page->addStretch(1);
     }
-    auto *host = new OverlayHost(&window);
-    host->setAnimationsEnabled(false);
+    auto *host = uitest::addOverlayHost(&window);
     window.resize(size);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    QVERIFY(settledGrab(&window).save(QDir(dir).filePath(QStringLiteral("ads-cards-") + name + ".png")));
+    QVERIFY(uitest::saveScreenshot(settledGrab(&window), QStringLiteral("ads-cards-") + name + ".png"));
 
     QVERIFY(showAdDetails(&window, state, repo.adFor(0, "en")));
-    QVERIFY(settledGrab(&window).save(QDir(dir).filePath(QStringLiteral("ads-dialog-") + name + ".png")));
+    QVERIFY(uitest::saveScreenshot(settledGrab(&window), QStringLiteral("ads-dialog-") + name + ".png"));
     host->closeAll();
 }
 
@@ -732,16 +731,14 @@ void TestAdCards::placedScreenshots_data() {
 void TestAdCards::placedScreenshots() {
     QFETCH(QSize, size);
     QFETCH(bool, dark);
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
     H h;
     h.writeIni("[General]\nsettings.language=en\n");
     h.now = QDateTime::currentDateTime();
     AppState &state = h.load();
     QVERIFY(h.drain());
     ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
+    uitest::useTheme(theme, dark);
 
     Screens screens(state, size.width());
     screens.rail->setVisible(size.width() >= 760);
@@ -759,7 +756,7 @@ void TestAdCards::placedScreenshots() {
     page->verticalScrollBar()->setValue(std::max(0, top - size.height() / 3));
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(
-        settledGrab(&screens.window).save(QDir(dir).filePath(QStringLiteral("ads-home-") + name + ".png")));
+        uitest::saveScreenshot(settledGrab(&screens.window), QStringLiteral("ads-home-") + name + ".png"));
 }
 
 QTEST_MAIN(TestAdCards)

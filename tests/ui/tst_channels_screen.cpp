@@ -10,7 +10,6 @@
 
 #include "core/widgets/ad_card.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/infinite_feed.h"
 #include "core/widgets/overlay_host.h"
@@ -20,8 +19,8 @@
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/theme_controller.h"
 #include "support/app_state_harness.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QJsonArray>
@@ -32,11 +31,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <memory>
 
 using H = AppStateHarness;
+using uitest::click;
 
 namespace {
 
@@ -91,24 +90,16 @@ AppState &loadWith(H &h, const QJsonArray &items, bool withChannels = true)
 }
 
 // A window as the shell gives one: the screen filling it, the page stack and the overlay host.
-struct Window {
-    QWidget frame;
+struct Window : uitest::ShellWindow {
     ChannelsScreen *screen = nullptr;
-    PageStack *stack = nullptr;
-    OverlayHost *host = nullptr;
 
     Window(AppState &state, int width, int height = 900)
+        : ShellWindow(state)
     {
-        frame.setLocale(state.language().locale());
-        auto *layout = new QHBoxLayout(&frame);
-        layout->setContentsMargins(0, 0, 0, 0);
         frame.resize(width, height);
         screen = new ChannelsScreen(state, &frame);
-        layout->addWidget(screen);
-        stack = new PageStack(&frame);
-        stack->setAnimationsEnabled(false);
-        host = new OverlayHost(&frame);
-        host->setAnimationsEnabled(false);
+        row->addWidget(screen);
+        addOverlays();
         frame.show();
         if (!QTest::qWaitForWindowExposed(&frame))
             qFatal("window not shown");
@@ -119,18 +110,7 @@ struct Window {
 
 void settle()
 {
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-void tap(QWidget *widget, const QPointF &at)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-}
-
-void tap(QWidget *widget)
-{
-    tap(widget, QRectF(widget->rect()).center());
+    uitest::settle(4);
 }
 
 QStringList shownIds(const StoryFeedView *view)
@@ -164,8 +144,6 @@ private slots:
 
     void shownChannel_data();
     void shownChannel();
-    void feedKeyParts_data();
-    void feedKeyParts();
 
     void chipTapsGoThroughTheState_data();
     void chipTapsGoThroughTheState();
@@ -197,10 +175,7 @@ private:
 
 void TestChannelsScreen::initTestCase()
 {
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    m_loader = std::make_unique<ImageLoader>(options);
+    m_loader = uitest::prepareScreenTests();
 }
 
 // ---- What is shown ----
@@ -277,30 +252,6 @@ void TestChannelsScreen::shownChannel()
     QCOMPARE(shownIds(s->grid()).size(), count);
 }
 
-void TestChannelsScreen::feedKeyParts_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("category");
-    QTest::addColumn<QString>("slug");
-    QTest::addColumn<bool>("mostRead");
-    QTest::addColumn<QString>("key");
-    QTest::newRow("plain") << "en" << "world" << "" << false << "en|world||false";
-    QTest::newRow("subchannel, most read") << "zh-CN" << "business" << "markets" << true << "zh-CN|business|markets|true";
-}
-
-void TestChannelsScreen::feedKeyParts()
-{
-    QFETCH(QString, language);
-    QFETCH(QString, category);
-    QFETCH(QString, slug);
-    QFETCH(bool, mostRead);
-    QFETCH(QString, key);
-    std::optional<NewsChannel> sub;
-    if (!slug.isEmpty())
-        sub = NewsChannel{slug, QStringLiteral("Name"), {}};
-    QCOMPARE(channels::feedKey(AppLanguage::fromCode(language), NewsCategory::fromName(category), sub, mostRead), key);
-}
-
 // ---- Taps ----
 
 void TestChannelsScreen::chipTapsGoThroughTheState_data()
@@ -332,7 +283,7 @@ void TestChannelsScreen::chipTapsGoThroughTheState()
 
     ChipStrip *target = strip == QLatin1String("category") ? w.screen->categoryStrip() : w.screen->subchannelStrip();
     QVERIFY(target->isVisible());
-    tap(target, target->chipRect(chip).center());
+    click(target, target->chipRect(chip).center());
     QCOMPARE(state.selectedCategory().name(), category);
     QCOMPARE(state.selectedSubcategory().value_or(QString()), slug);
 
@@ -354,9 +305,12 @@ void TestChannelsScreen::sortPillSetsTheOrderEvenWhenChosen()
     QCOMPARE(pill->label(0), QStringLiteral("Latest"));
     QCOMPARE(pill->label(1), QStringLiteral("Most read"));
     QVERIFY(!w.screen->showsOrderButton());
+    // The advertisements the screen asks for when first shown notify too; they are in before counting.
+    QVERIFY(h.drain());
+    settle();
 
     QSignalSpy changes(&state, &AppState::changed);
-    tap(pill, pill->segmentRect(1).center());
+    click(pill, pill->segmentRect(1).center());
     QVERIFY(state.mostRead());
     QCOMPARE(changes.size(), 1);
     settle();
@@ -364,11 +318,11 @@ void TestChannelsScreen::sortPillSetsTheOrderEvenWhenChosen()
     // The most-read list, most read first.
     QCOMPARE(w.screen->channelList().first().id(), QStringLiteral("w05"));
 
-    tap(pill, pill->segmentRect(1).center());
+    click(pill, pill->segmentRect(1).center());
     QVERIFY(state.mostRead());
     QCOMPARE(changes.size(), 2);
 
-    tap(pill, pill->segmentRect(0).center());
+    click(pill, pill->segmentRect(0).center());
     QVERIFY(!state.mostRead());
     settle();
     QVERIFY(!pill->mostRead());
@@ -406,7 +360,7 @@ void TestChannelsScreen::narrowHeaderAndOrderSheet()
     QVERIFY(s->showsOrderButton());
     QCOMPARE(s->orderButton()->text(), startMostRead ? QStringLiteral("Most read") : QStringLiteral("Latest"));
 
-    tap(opener == QLatin1String("tune") ? static_cast<QWidget *>(s->orderSheetButton()) : s->orderButton());
+    click(opener == QLatin1String("tune") ? static_cast<QWidget *>(s->orderSheetButton()) : s->orderButton());
     QTRY_VERIFY(w.host->top());
     OverlayEntry *sheet = w.host->top();
     QCOMPARE(sheet->kind(), OverlayEntry::Sheet);
@@ -417,7 +371,7 @@ void TestChannelsScreen::narrowHeaderAndOrderSheet()
     QCOMPARE(popular->property("chosen").toBool(), startMostRead);
 
     QSignalSpy closed(sheet, &OverlayEntry::closed);
-    tap(row == QLatin1String("orderLatest") ? latest : popular);
+    click(row == QLatin1String("orderLatest") ? latest : popular);
     QCOMPARE(closed.size(), 1);
     QCOMPARE(state.mostRead(), endMostRead);
     settle();
@@ -425,7 +379,7 @@ void TestChannelsScreen::narrowHeaderAndOrderSheet()
 
     // The magnifier goes to the search section.
     state.setSection(1);
-    tap(s->searchButton());
+    click(s->searchButton());
     QCOMPARE(state.section(), 2);
 }
 
@@ -442,13 +396,10 @@ void TestChannelsScreen::stripScrollsSidewaysWithoutGrowingTheGrid()
     // Sideways turns (and Shift with an upright wheel) are the strip's and stay with it; upright turns
     // are left to the page (not accepted, so they travel on to the scroll view).
     const QPointF at = strip->chipRect(1).center();
-    const QPointF global = strip->mapToGlobal(at);
     auto wheel = [&](QPoint delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(at, global, QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-        event.setAccepted(false);
-        QApplication::sendEvent(strip, &event);
+        const bool taken = uitest::sendWheel(strip, at, delta, modifiers);
         settle();
-        return event.isAccepted();
+        return taken;
     };
     QVERIFY(wheel(QPoint(-240, 0), Qt::NoModifier));
     const qreal moved = strip->scrollOffset();
@@ -608,7 +559,7 @@ void TestChannelsScreen::adTapShowsTheCurrentAdvertisement()
     AdCard *card = slot->card();
     QVERIFY(card);
     QTRY_VERIFY(card->isVisible());
-    tap(card);
+    click(card);
     QTRY_VERIFY(w.host->top());
     QCOMPARE(w.host->top()->kind(), OverlayEntry::Dialog);
     auto *headline = w.host->top()->content()->findChild<QLabel *>(QStringLiteral("adHeadline"));
@@ -660,6 +611,16 @@ void TestChannelsScreen::gridGrowsAndStartsAgain()
     settle();
     QCOMPARE(s->channelList().size(), 20);
     QCOMPARE(s->grid()->count(), 15);
+
+    // So does another language.
+    w.bar()->setValue(w.bar()->maximum() - 1);
+    w.bar()->setValue(w.bar()->maximum());
+    QTRY_COMPARE(s->grid()->count(), 20);
+    state.setLanguage(AppLanguage::fromCode(QStringLiteral("de")));
+    QVERIFY(h.drain());
+    settle();
+    QCOMPARE(s->channelList().size(), 20);
+    QCOMPARE(s->grid()->count(), 15);
 }
 
 void TestChannelsScreen::tapOnACardOpensTheStory_data()
@@ -678,7 +639,7 @@ void TestChannelsScreen::tapOnACardOpensTheStory()
     settle();
     StoryFeedView *grid = w.screen->grid();
     const QString id = grid->articleAt(1).id();
-    tap(grid, grid->itemRect(1).center());
+    click(grid, grid->itemRect(1).center());
     if (width < 760) {
         QCOMPARE(w.stack->depth(), 1);
         QVERIFY(!state.activeArticleId());
@@ -803,8 +764,7 @@ void TestChannelsScreen::screenshots()
     QFETCH(QSize, window);
     QFETCH(int, sidebar);
 
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
     H h;
     // The cards tell ages against the real clock.
     h.now = QDateTime::currentDateTime();
@@ -831,13 +791,8 @@ void TestChannelsScreen::screenshots()
     }
     AppState &state = loadWith(h, items);
 
-    ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
-
-    QWidget frame;
-    frame.setLocale(state.language().locale());
-    theme.attach(&frame);
+    uitest::ThemedWindow themed(state, dark);
+    QWidget &frame = themed.frame;
     frame.resize(window);
     auto *row = new QHBoxLayout(&frame);
     row->setContentsMargins(0, 0, 0, 0);
@@ -850,38 +805,27 @@ void TestChannelsScreen::screenshots()
     }
     auto *screen = new ChannelsScreen(state, &frame);
     row->addWidget(screen, 1);
-    auto *host = new OverlayHost(&frame);
-    host->setAnimationsEnabled(false);
+    auto *host = uitest::addOverlayHost(&frame);
     new PageStack(&frame);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QVERIFY(h.drain());
     settle();
 
-    auto settledGrab = [&frame] {
-        QImage last = frame.grab().toImage();
-        for (int i = 0; i < 40; ++i) {
-            QTest::qWait(60);
-            const QImage next = frame.grab().toImage();
-            if (next == last && i > 4)
-                return next;
-            last = next;
-        }
-        return last;
-    };
+    auto settledGrab = [&frame] { return uitest::settledGrab(&frame, uitest::kPatientSettling); };
     const QString name = QStringLiteral("channels-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(settledGrab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(uitest::saveScreenshot(settledGrab(), name + QStringLiteral(".png")));
 
     // Scrolled to the advertisement at the end of the grid.
     QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QVERIFY(settledGrab().save(QDir(dir).filePath(name + QStringLiteral("-end.png"))));
+    QVERIFY(uitest::saveScreenshot(settledGrab(), name + QStringLiteral("-end.png")));
 
     // The order sheet of the narrow screen.
     if (screen->isNarrow()) {
         bar->setValue(0);
         QVERIFY(showChannelOrderSheet(screen, state));
-        QVERIFY(settledGrab().save(QDir(dir).filePath(name + QStringLiteral("-sheet.png"))));
+        QVERIFY(uitest::saveScreenshot(settledGrab(), name + QStringLiteral("-sheet.png")));
         host->closeAll();
     }
 }

@@ -27,6 +27,7 @@
 #include "core/widgets/tag_pill.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/screen_fixture.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -83,26 +84,18 @@ home::HomeTiming quickTiming()
 }
 
 // A window as the shell gives one: the home screen filling it, the page stack and the overlay host.
-struct Window {
-    QWidget frame;
+struct Window : uitest::ShellWindow {
     HomeScreen *home = nullptr;
-    PageStack *stack = nullptr;
-    OverlayHost *host = nullptr;
 
     Window(AppState &state, int width, const home::HomeTiming &timing = quickTiming(), int height = 900)
+        : ShellWindow(state)
     {
-        frame.setLocale(state.language().locale());
-        auto *layout = new QHBoxLayout(&frame);
-        layout->setContentsMargins(0, 0, 0, 0);
         HomeScreenOptions options;
         options.timing = timing;
         options.clock = [] { return H::kNow; };
         home = new HomeScreen(state, &frame, options);
-        layout->addWidget(home);
-        stack = new PageStack(&frame);
-        stack->setAnimationsEnabled(false);
-        host = new OverlayHost(&frame);
-        host->setAnimationsEnabled(false);
+        row->addWidget(home);
+        addOverlays();
         frame.resize(width, height);
         frame.show();
     }

@@ -3,14 +3,13 @@
 
 #include "features/home/home_screen.h"
 
-#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
 #include "support/app_state_harness.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -20,19 +19,6 @@
 #include <memory>
 
 namespace {
-
-QImage settledGrab(QWidget *widget)
-{
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(60);
-        const QImage next = widget->grab().toImage();
-        if (next == last && i > 4)
-            return next;
-        last = next;
-    }
-    return last;
-}
 
 // Stand-ins for the shell's panels beside the wide home, so the page gets the room it has there.
 class Panel : public QWidget {
@@ -61,18 +47,13 @@ private slots:
     void shots();
 
 private:
-    QString m_dir;
     std::unique_ptr<ImageLoader> m_loader;
 };
 
 void TestHomeScreenshots::initTestCase()
 {
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    m_loader = std::make_unique<ImageLoader>(options);
-    m_dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(m_dir));
+    m_loader = uitest::prepareScreenTests();
+    QVERIFY(!uitest::screenshotDir().isEmpty());
 }
 
 void TestHomeScreenshots::shots_data()
@@ -105,13 +86,8 @@ void TestHomeScreenshots::shots()
     AppState &state = harness.load();
     QVERIFY(harness.drain());
 
-    ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
-
-    QWidget frame;
-    frame.setLocale(state.language().locale());
-    theme.attach(&frame);
+    uitest::ThemedWindow themed(state, dark);
+    QWidget &frame = themed.frame;
     auto *row = new QHBoxLayout(&frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -123,8 +99,7 @@ void TestHomeScreenshots::shots()
     row->addWidget(home, 1);
     if (rail > 0)
         row->addWidget(new Panel(rail));
-    auto *host = new OverlayHost(&frame);
-    host->setAnimationsEnabled(false);
+    uitest::addOverlayHost(&frame);
     new PageStack(&frame);
     frame.resize(window);
     frame.show();
@@ -132,33 +107,26 @@ void TestHomeScreenshots::shots()
     QTRY_VERIFY(home->refreshCount() > 0);
 
     const QString name = QStringLiteral("home-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
-    const QImage shot = settledGrab(&frame);
-    QVERIFY(shot.save(QDir(m_dir).filePath(name + QStringLiteral(".png"))));
+    const QImage shot = uitest::settledGrab(&frame, uitest::kPatientSettling);
+    QVERIFY(uitest::saveScreenshot(shot, name + QStringLiteral(".png")));
 
     // The whole page: the window made as tall as the page.
     QScrollArea *area = home->currentLayout();
     const int full = area->widget()->heightForWidth(area->viewport()->width());
     const int height = std::max(window.height(), full > 0 ? full : area->widget()->sizeHint().height());
     frame.resize(window.width(), height);
-    QImage whole = settledGrab(&frame);
+    QImage whole = uitest::settledGrab(&frame, uitest::kPatientSettling);
     if (whole.height() > 2 * window.height()) {
         // The page's foot at full size: the channel highlights' end and the footer.
-        QVERIFY(whole.copy(0, whole.height() - window.height(), window.width(), window.height())
-                    .save(QDir(m_dir).filePath(name + QStringLiteral("-end.png"))));
+        QVERIFY(uitest::saveScreenshot(
+            whole.copy(0, whole.height() - window.height(), window.width(), window.height()),
+            name + QStringLiteral("-end.png")));
     }
     if (window.width() < 600) {
         // Cut into columns side by side, easier to look at in one piece.
-        const int slice = 1400;
-        const int columns = (whole.height() + slice - 1) / slice;
-        QImage tiles(columns * (window.width() + 12), slice, QImage::Format_RGB32);
-        tiles.fill(Qt::gray);
-        QPainter painter(&tiles);
-        for (int c = 0; c < columns; ++c)
-            painter.drawImage(QPoint(c * (window.width() + 12), 0), whole.copy(0, c * slice, window.width(), slice));
-        painter.end();
-        whole = tiles;
+        whole = uitest::sideBySide(whole, window.width(), 1400);
     }
-    QVERIFY(whole.save(QDir(m_dir).filePath(name + QStringLiteral("-full.png"))));
+    QVERIFY(uitest::saveScreenshot(whole, name + QStringLiteral("-full.png")));
 }
 
 QTEST_MAIN(TestHomeScreenshots)

@@ -6,7 +6,6 @@
 #include "features/keyword/keyword_screen.h"
 #include "features/keyword/page_bar.h"
 
-#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/infinite_feed.h"
 #include "core/widgets/overlay_host.h"
@@ -15,8 +14,9 @@
 #include "core/widgets/theme_controller.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +25,7 @@
 #include <memory>
 
 using H = AppStateHarness;
+using uitest::settle;
 
 namespace {
 
@@ -58,18 +59,6 @@ QStringList shownIds(const KeywordList *list) {
     return ids;
 }
 
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
-    return list;
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // A window with the page stack over it and the keyword page pushed, as a tap in an article leaves it.
 struct Window {
     QWidget frame;
@@ -79,10 +68,8 @@ struct Window {
 
     Window(AppState &state, const QString &keyword, int width, int height = 900) {
         frame.setLocale(state.language().locale());
-        stack = new PageStack(&frame);
-        stack->setAnimationsEnabled(false);
-        host = new OverlayHost(&frame);
-        host->setAnimationsEnabled(false);
+        stack = uitest::addPageStack(&frame);
+        host = uitest::addOverlayHost(&frame);
         frame.resize(width, height);
         frame.show();
         openKeywordPage(&frame, state, keyword);
@@ -104,18 +91,6 @@ AppState &loadWith(H &h, const QJsonArray &items, const QByteArray &language = "
     if (!h.drain())
         qFatal("start-up did not end");
     return state;
-}
-
-QImage settledGrab(QWidget *widget) {
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 30; ++i) {
-        QTest::qWait(50);
-        const QImage next = widget->grab().toImage();
-        if (next == last && i > 3)
-            return next;
-        last = next;
-    }
-    return last;
 }
 
 } // namespace
@@ -150,10 +125,7 @@ private:
 };
 
 void TestKeywordScreen::initTestCase() {
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    m_loader = std::make_unique<ImageLoader>(options);
+    m_loader = uitest::prepareScreenTests();
 }
 
 void TestKeywordScreen::listsMentionsBestFirst_data() {
@@ -417,15 +389,9 @@ void TestKeywordScreen::screenshots() {
     h.now = QDateTime::currentDateTime();
     AppState &state = h.load();
     QVERIFY(h.drain());
-    ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
-
-    QWidget frame;
-    frame.setLocale(state.language().locale());
-    theme.attach(&frame);
-    auto *stack = new PageStack(&frame);
-    stack->setAnimationsEnabled(false);
+    uitest::ThemedWindow window(state, dark);
+    QWidget &frame = window.frame;
+    auto *stack = uitest::addPageStack(&frame);
     frame.resize(size);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -434,10 +400,9 @@ void TestKeywordScreen::screenshots() {
     QVERIFY(page);
     QCOMPARE(page->showsEmpty(), keyword == u"Zeppelin");
 
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
-    const QImage shot = settledGrab(&frame);
-    QVERIFY(shot.save(QDir(dir).filePath(QStringLiteral("keyword-%1.png").arg(QTest::currentDataTag()))));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
+    const QImage shot = uitest::settledGrab(&frame);
+    QVERIFY(uitest::saveScreenshot(shot, QStringLiteral("keyword-%1.png").arg(QTest::currentDataTag())));
 }
 
 QTEST_MAIN(TestKeywordScreen)

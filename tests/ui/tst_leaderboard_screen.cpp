@@ -8,15 +8,15 @@
 #include "features/leaderboard/leaderboard_screen.h"
 
 #include "core/widgets/display_context.h"
-#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/soft_icon_button.h"
 #include "core/widgets/theme_controller.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/article_ids.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QPointer>
 #include <QScrollArea>
@@ -27,6 +27,8 @@
 
 using namespace std::chrono_literals;
 using H = AppStateHarness;
+using uitest::settle;
+using uitest::settledGrab;
 
 namespace {
 
@@ -50,23 +52,11 @@ FakeReply ranking(const QStringList &ids) {
     return FakeReply::envelope(0, items);
 }
 
-QStringList ids(const QList<NewsArticle> &articles) {
-    QStringList list;
-    for (const NewsArticle &article : articles)
-        list.append(article.id());
-    return list;
-}
-
 QStringList shownIds(const LeaderboardList *list) {
     QStringList shown;
     for (int i = 0; i < list->count(); ++i)
         shown.append(list->articleAt(i).id());
     return shown;
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 AppState &loadFeed(H &h, std::optional<QStringList> bookmarks = std::nullopt,
@@ -89,8 +79,7 @@ struct Window {
 
     Window(AppState &state, int width, int height = 844) {
         frame.setLocale(state.language().locale());
-        stack = new PageStack(&frame);
-        stack->setAnimationsEnabled(false);
+        stack = uitest::addPageStack(&frame);
         frame.resize(width, height);
         frame.show();
         page = new LeaderboardScreen(state, stack);
@@ -103,18 +92,6 @@ struct Window {
         QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->segmentRect(index).center().toPoint());
     }
 };
-
-QImage settledGrab(QWidget *widget) {
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 30; ++i) {
-        QTest::qWait(50);
-        const QImage next = widget->grab().toImage();
-        if (next == last && i > 3)
-            return next;
-        last = next;
-    }
-    return last;
-}
 
 bool near(QRgb a, QRgb b, int tolerance = 12) {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
@@ -158,10 +135,7 @@ private:
 };
 
 void TestLeaderboardScreen::initTestCase() {
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    m_loader = std::make_unique<ImageLoader>(options);
+    m_loader = uitest::prepareScreenTests();
 }
 
 void TestLeaderboardScreen::showsTheBackendRankingOfEachKind() {
@@ -416,15 +390,9 @@ void TestLeaderboardScreen::screenshots() {
     h.backend.route("GET", kPath, FakeReply::envelope(0, QJsonArray{}).withDelay(loading ? 1500ms : 0ms));
     AppState &state = h.load();
     QVERIFY(h.drain());
-    ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
-
-    QWidget frame;
-    frame.setLocale(state.language().locale());
-    theme.attach(&frame);
-    auto *stack = new PageStack(&frame);
-    stack->setAnimationsEnabled(false);
+    uitest::ThemedWindow window(state, dark);
+    QWidget &frame = window.frame;
+    auto *stack = uitest::addPageStack(&frame);
     frame.resize(size);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -433,10 +401,9 @@ void TestLeaderboardScreen::screenshots() {
     if (!loading)
         QTRY_VERIFY(!page->isLoading());
 
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
     const QImage shot = loading ? (QTest::qWait(200), frame.grab().toImage()) : settledGrab(&frame);
-    QVERIFY(shot.save(QDir(dir).filePath(QStringLiteral("leaderboard-%1.png").arg(QTest::currentDataTag()))));
+    QVERIFY(uitest::saveScreenshot(shot, QStringLiteral("leaderboard-%1.png").arg(QTest::currentDataTag())));
     QCOMPARE(page->isLoading(), loading);
 }
 

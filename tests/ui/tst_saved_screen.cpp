@@ -8,20 +8,16 @@
 
 #include "core/widgets/empty_state.h"
 #include "core/widgets/feed_loading_indicator.h"
-#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/infinite_feed.h"
-#include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QJsonArray>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +27,9 @@
 #include <memory>
 
 using H = AppStateHarness;
+using uitest::click;
+using uitest::drag;
+using uitest::sendMouse;
 
 namespace {
 
@@ -68,30 +67,20 @@ void readInOrder(H &h, AppState &state, const QStringList &ids, int minutesApart
 }
 
 void settle() {
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
+    uitest::settle(4);
 }
 
 // A window as the shell gives one: the screen filling it, the page stack and the overlay host.
-struct Window {
-    QWidget frame;
+struct Window : uitest::ShellWindow {
     SavedScreen *screen = nullptr;
-    PageStack *stack = nullptr;
-    OverlayHost *host = nullptr;
-    QHBoxLayout *row = nullptr;
 
     Window(H &h, AppState &state, int width, int height = 900, int slideMs = 0,
-           ThemeController *theme = nullptr) {
-        frame.setLocale(state.language().locale());
+           ThemeController *theme = nullptr)
+        : ShellWindow(state) {
         if (theme)
             theme->attach(&frame);
-        row = new QHBoxLayout(&frame);
-        row->setContentsMargins(0, 0, 0, 0);
         screen = makeScreen(h, state, slideMs);
-        stack = new PageStack(&frame);
-        stack->setAnimationsEnabled(false);
-        host = new OverlayHost(&frame);
-        host->setAnimationsEnabled(false);
+        addOverlays();
         frame.resize(width, height);
         frame.show();
         settle();
@@ -151,28 +140,6 @@ QStringList articleIds(int from, int to) {
     return out;
 }
 
-// Pointer events delivered at once, in order (moves with the button held).
-void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-// A drag from `from` to `to` in `steps` moves; `pauseMs` of stillness before letting go.
-void drag(QWidget *widget, const QPointF &from, const QPointF &to, int steps, int pauseMs) {
-    sendMouse(widget, QEvent::MouseButtonPress, from);
-    for (int step = 1; step <= steps; ++step)
-        sendMouse(widget, QEvent::MouseMove, from + (to - from) * step / qreal(steps));
-    if (pauseMs > 0)
-        QTest::qWait(pauseMs);
-    sendMouse(widget, QEvent::MouseButtonRelease, to);
-}
-
-void click(QWidget *widget, const QPointF &at) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.toPoint());
-}
-
 void clickCentre(QWidget *widget) {
     click(widget, QPointF(widget->rect().center()));
 }
@@ -186,18 +153,6 @@ void growTo(Window &w, int rows) {
         w.bar()->setValue(w.bar()->maximum());
         QTRY_VERIFY(rowCount(w.list()) > before);
     }
-}
-
-QImage settledGrab(QWidget *widget) {
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(60);
-        const QImage next = widget->grab().toImage();
-        if (next == last && i > 4)
-            return next;
-        last = next;
-    }
-    return last;
 }
 
 } // namespace
@@ -240,10 +195,7 @@ private:
 };
 
 void TestSavedScreen::initTestCase() {
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    m_loader = std::make_unique<ImageLoader>(options);
+    m_loader = uitest::prepareScreenTests();
 }
 
 // ---- Day labels and groups ----
@@ -857,25 +809,23 @@ void TestSavedScreen::screenshots() {
         state.toggleLibraryManageMode();
 
     ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
+    uitest::useTheme(theme, dark);
     Window w(h, state, window.width(), window.height(), 0, &theme);
     if (history)
         w.screen->selectTab(true);
     QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
 
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
     const QString name = QStringLiteral("saved-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(settledGrab(&w.frame).save(QDir(dir).filePath(name)));
+    QVERIFY(uitest::saveScreenshot(uitest::settledGrab(&w.frame, uitest::kPatientSettling), name));
 
     // The whole page, its foot included: the window made as tall as the page.
     QScrollArea *area = w.screen->scrollArea();
     const int full = area->widget()->heightForWidth(area->viewport()->width());
     if (full > window.height()) {
         w.frame.resize(window.width(), full);
-        QVERIFY(
-            settledGrab(&w.frame).save(QDir(dir).filePath(name.chopped(4) + QStringLiteral("-full.png"))));
+        QVERIFY(uitest::saveScreenshot(uitest::settledGrab(&w.frame, uitest::kPatientSettling),
+                                       name.chopped(4) + QStringLiteral("-full.png")));
     }
 }
 

@@ -24,12 +24,11 @@
 #include "core/widgets/tag_pill.h"
 #include "core/widgets/theme_controller.h"
 #include "core/widgets/trending_row.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -263,15 +262,7 @@ QWidget *sheet(int width)
 // Paints until the pictures have arrived: two grabs in a row the same, or a few seconds.
 QImage settledGrab(QWidget *widget)
 {
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 30; ++i) {
-        QTest::qWait(60);
-        const QImage next = widget->grab().toImage();
-        if (next == last && i > 3)
-            return next;
-        last = next;
-    }
-    return last;
+    return uitest::settledGrab(widget, {.intervalMs = 60});
 }
 
 } // namespace
@@ -284,15 +275,12 @@ private slots:
     void sheets_data();
     void sheets();
 
-private:
-    QString m_dir;
 };
 
 void TestScreenshotsCards::initTestCase()
 {
     registerBundledFonts();
-    m_dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(m_dir));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
     // One demo article saved for offline reading, so its badge shows.
     OfflineStatus::instance()->setSource(nullptr, [](const QString &id) { return id == u"economy-outlook"; });
 }
@@ -316,8 +304,7 @@ void TestScreenshotsCards::sheets()
     QFETCH(QString, language);
 
     ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
+    uitest::useTheme(theme, dark);
 
     QScrollArea area;
     area.setFrameShape(QFrame::NoFrame);
@@ -333,7 +320,7 @@ void TestScreenshotsCards::sheets()
     const QString name = QStringLiteral("cards-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
     const QImage shot = settledGrab(&area);
     QCOMPARE(shot.size(), window);
-    QVERIFY(shot.save(QDir(m_dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(uitest::saveScreenshot(shot, name + QStringLiteral(".png")));
 
     // The whole sheet, for the narrow sizes whose window shows only its top.
     QWidget *content = area.widget();
@@ -342,18 +329,11 @@ void TestScreenshotsCards::sheets()
     if (full > window.height()) {
         area.resize(window.width(), full);
         QImage whole = settledGrab(&area);
-        QVERIFY(whole.save(QDir(m_dir).filePath(name + QStringLiteral("-full.png"))));
+        QVERIFY(uitest::saveScreenshot(whole, name + QStringLiteral("-full.png")));
         if (window.width() < 600) {
             // The tall narrow sheet cut into columns side by side, easier to look at in one piece.
-            const int slice = 1300;
-            const int columns = (whole.height() + slice - 1) / slice;
-            QImage tiles(columns * (window.width() + 12), slice, QImage::Format_RGB32);
-            tiles.fill(Qt::gray);
-            QPainter painter(&tiles);
-            for (int c = 0; c < columns; ++c)
-                painter.drawImage(QPoint(c * (window.width() + 12), 0), whole.copy(0, c * slice, window.width(), slice));
-            painter.end();
-            QVERIFY(tiles.save(QDir(m_dir).filePath(name + QStringLiteral("-tiles.png"))));
+            QVERIFY(uitest::saveScreenshot(uitest::sideBySide(whole, window.width(), 1300),
+                                           name + QStringLiteral("-tiles.png")));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "features/article/article_route.h"
 #include "features/shell/main_shell.h"
 #include "support/app_state_harness.h"
+#include "support/screen_fixture.h"
 
 #include <QDir>
 #include <QTest>
@@ -34,15 +35,7 @@ qreal meanLightness(const QImage &image)
 // Pictures load in the background: grab until two pictures in a row are the same.
 QImage settledGrab(QWidget *widget)
 {
-    QImage last = widget->grab().toImage();
-    for (int i = 0; i < 30; ++i) {
-        QTest::qWait(100);
-        const QImage next = widget->grab().toImage();
-        if (next == last)
-            return next;
-        last = next;
-    }
-    return last;
+    return uitest::settledGrab(widget, {.intervalMs = 100, .steadyAfter = -1});
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include "core/widgets/empty_state.h"
 #include "core/widgets/feed_loading_indicator.h"
-#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/infinite_feed.h"
 #include "core/widgets/overlay_host.h"
@@ -19,8 +18,8 @@
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
 #include "support/article_ids.h"
+#include "support/screen_fixture.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -34,6 +33,7 @@
 #include <memory>
 
 using H = AppStateHarness;
+using uitest::click;
 
 namespace {
 
@@ -70,22 +70,13 @@ AppState &loadEdition(H &h, Reader reader, int solar = 3, int others = 4) {
 }
 
 // A window as the shell gives one: the screen filling it, with the page stack and the overlay host.
-struct Window {
-    QWidget frame;
+struct Window : uitest::ShellWindow {
     SearchScreen *screen = nullptr;
-    PageStack *stack = nullptr;
-    OverlayHost *host = nullptr;
 
-    Window(AppState &state, int width, int height = 900) {
-        frame.setLocale(state.language().locale());
-        auto *layout = new QHBoxLayout(&frame);
-        layout->setContentsMargins(0, 0, 0, 0);
+    Window(AppState &state, int width, int height = 900) : ShellWindow(state) {
         screen = new SearchScreen(state, &frame);
-        layout->addWidget(screen);
-        stack = new PageStack(&frame);
-        stack->setAnimationsEnabled(false);
-        host = new OverlayHost(&frame);
-        host->setAnimationsEnabled(false);
+        row->addWidget(screen);
+        addOverlays();
         frame.resize(width, height);
         frame.show();
         frame.activateWindow();
@@ -98,8 +89,7 @@ struct Window {
 };
 
 void settle() {
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
+    uitest::settle(4);
 }
 
 QStringList shownIds(const StoryFeedView *view) {
@@ -107,14 +97,6 @@ QStringList shownIds(const StoryFeedView *view) {
     for (int i = 0; i < view->count(); ++i)
         list.append(view->articleAt(i).id());
     return list;
-}
-
-void click(QWidget *widget, const QPointF &at) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.toPoint());
-}
-
-void click(QWidget *widget) {
-    click(widget, QRectF(widget->rect()).center());
 }
 
 } // namespace
@@ -155,10 +137,7 @@ private:
 
 void TestSearchScreen::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    m_loader = std::make_unique<ImageLoader>(options);
+    m_loader = uitest::prepareScreenTests();
 }
 
 // ---- What shows for a query ----
@@ -739,19 +718,14 @@ void TestSearchScreen::screenshots() {
         state.commitSearch(QString::fromLatin1(term));
     state.setQuery(query);
 
-    ThemeController theme;
-    theme.setTransitionDuration(0);
-    theme.setMode(dark ? ThemeMode::dark : ThemeMode::light);
-    QWidget frame;
-    frame.setLocale(state.language().locale());
-    theme.attach(&frame);
+    uitest::ThemedWindow themed(state, dark);
+    QWidget &frame = themed.frame;
     auto *layout = new QHBoxLayout(&frame);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *screen = new SearchScreen(state, &frame);
     layout->addWidget(screen);
     new PageStack(&frame);
-    auto *host = new OverlayHost(&frame);
-    host->setAnimationsEnabled(false);
+    uitest::addOverlayHost(&frame);
     frame.resize(window);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -759,12 +733,11 @@ void TestSearchScreen::screenshots() {
     QTest::qWait(300);
     settle();
 
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(!uitest::screenshotDir().isEmpty());
     const QImage shot = frame.grab().toImage();
     QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(QDir(dir).filePath(
-        QStringLiteral("search-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())))));
+    QVERIFY(uitest::saveScreenshot(
+        shot, QStringLiteral("search-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
 }
 
 QTEST_MAIN(TestSearchScreen)

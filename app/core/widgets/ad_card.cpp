@@ -322,8 +322,8 @@ namespace {
 // The dialog's picture at 2:1 with the label on it.
 class DialogPicture : public QWidget {
 public:
-    DialogPicture(const AdCreative &ad, const QString &label)
-        : m_picture(ad.imageAsset(), ad.image()), m_label(label) {
+    DialogPicture(const AdCreative &ad, const QString &label, QWidget *parent)
+        : QWidget(parent), m_picture(ad.imageAsset(), ad.image()), m_label(label) {
         setObjectName(QStringLiteral("adDialogPicture"));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -356,8 +356,9 @@ private:
     QString m_label;
 };
 
-QLabel *dialogText(const QString &name, const QString &text, const QFont &font, const QColor &color) {
-    auto *label = new QLabel(text);
+QLabel *dialogText(QWidget *parent, const QString &name, const QString &text, const QFont &font,
+                   const QColor &color) {
+    auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -399,21 +400,21 @@ OverlayEntry *showAdDetails(QWidget *context, AppState &state, const AdCreative 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new DialogPicture(ad, labelText(l10n)));
+    column->addWidget(new DialogPicture(ad, labelText(l10n), content));
     column->addSpacing(16);
-    column->addWidget(dialogText(QStringLiteral("adSponsor"), ad.sponsor().toUpper(),
+    column->addWidget(dialogText(content, QStringLiteral("adSponsor"), ad.sponsor().toUpper(),
                                  styledFont(theme.textStyle(TextRole::LabelSmall), QFont::ExtraBold),
                                  display::brandBlue()));
     column->addSpacing(6);
-    column->addWidget(dialogText(QStringLiteral("adHeadline"), ad.headline(),
+    column->addWidget(dialogText(content, QStringLiteral("adHeadline"), ad.headline(),
                                  styledFont(theme.textStyle(TextRole::HeadlineSmall)),
                                  display::strongText(theme)));
     column->addSpacing(8);
-    column->addWidget(dialogText(QStringLiteral("adDescription"), ad.description(),
+    column->addWidget(dialogText(content, QStringLiteral("adDescription"), ad.description(),
                                  styledFont(theme.textStyle(TextRole::BodyMedium)), display::grey(theme)));
     if (isDemoAdvertisement(ad)) {
         column->addSpacing(10);
-        column->addWidget(dialogText(QStringLiteral("adDemoNote"), l10n.t(QStringLiteral("demoAdBody")),
+        column->addWidget(dialogText(content, QStringLiteral("adDemoNote"), l10n.t(QStringLiteral("demoAdBody")),
                                      styledFont(theme.textStyle(TextRole::BodySmall)), display::grey(theme)));
     }
     column->addSpacing(20);
@@ -421,12 +422,15 @@ OverlayEntry *showAdDetails(QWidget *context, AppState &state, const AdCreative 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto *close = new QPushButton(l10n.t(QStringLiteral("close")));
+    auto *close = new QPushButton(l10n.t(QStringLiteral("close")), content);
     close->setObjectName(QStringLiteral("adClose"));
     close->setFlat(true);
     close->setCursor(Qt::PointingHandCursor);
     actions->addWidget(close);
-    auto *action = new QPushButton(ad.cta().isEmpty() ? l10n.t(QStringLiteral("readMore")) : ad.cta());
+    // A button reads "&" as the mark of a shortcut key; the sponsor's text is shown as it stands.
+    QString actionText = ad.cta().isEmpty() ? l10n.t(QStringLiteral("readMore")) : ad.cta();
+    actionText.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto *action = new QPushButton(actionText, content);
     action->setObjectName(QStringLiteral("adAction"));
     action->setCursor(Qt::PointingHandCursor);
     action->setDefault(true);

@@ -291,15 +291,16 @@ MyInterestsScreen::MyInterestsScreen(AppState &state, QWidget *parent)
     layout->addWidget(m_note);
     layout->addStretch(1);
 
-    const auto remover = [this](QCoro::Task<bool> (AppState::*operation)(QString)) {
-        return [this, operation](const QString &slug) {
-            // The new snapshot, or the refusal in the error line, arrives through the state.
-            m_state.detach(accountpage::discardAnswer((m_state.*operation)(slug)));
-        };
-    };
-    connect(m_channels, &InterestChips::removeRequested, this, remover(&AppState::toggleChannelFollow));
-    connect(m_tags, &InterestChips::removeRequested, this, remover(&AppState::toggleTagFollow));
-    connect(m_custom, &InterestChips::removeRequested, this, remover(&AppState::deleteCustomTag));
+    // The new snapshot, or the refusal in the error line, arrives through the state.
+    connect(m_channels, &InterestChips::removeRequested, this, [this](const QString &slug) {
+        m_state.detach(accountpage::discardAnswer(m_state.toggleChannelFollow(slug)));
+    });
+    connect(m_tags, &InterestChips::removeRequested, this, [this](const QString &slug) {
+        m_state.detach(accountpage::discardAnswer(m_state.toggleTagFollow(slug)));
+    });
+    connect(m_custom, &InterestChips::removeRequested, this, [this](const QString &slug) {
+        m_state.detach(accountpage::discardAnswer(m_state.deleteCustomTag(slug)));
+    });
 
     refreshNow();
 }

@@ -161,10 +161,8 @@ ChannelsScreen::ChannelsScreen(AppState &state, QWidget *parent)
     m_adBox = block(m_content, channels::gridSpacing, &v);
     m_ad = new HomeAdSlot(channels::adSlot, HomeAdSlot::Picture::Standard16x9, m_adBox);
     m_ad->setObjectName(QStringLiteral("channelAd"));
-    // Looked up again at the time of the tap: the advertisements may have been refreshed meanwhile.
-    m_ad->setOnTap([this](const AdCreative &) {
-        showAdDetails(this, m_state, m_state.repository().adFor(channels::adSlot, m_state.language().code()));
-    });
+    // The details show the advertisement the reader tapped, even if a refresh has changed the list since.
+    m_ad->setOnTap([this](const AdCreative &ad) { showAdDetails(this, m_state, ad); });
     v->addWidget(m_ad);
     m_adBox->hide();
     m_page->addWidget(m_adBox);

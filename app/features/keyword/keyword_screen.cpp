@@ -67,7 +67,13 @@ void KeywordScreen::refreshNow() {
     m_bar->setTitle(m_keyword);
     m_bar->setBackTooltip(l10n.t(QStringLiteral("back")));
     m_emptyText.setText(m_keyword);
-    m_articles = m_state.repository().keywordArticles(language, m_keyword);
+    // Scoring reads every paragraph of every article; most notifications change neither input.
+    const ContentRepository &repository = m_state.repository();
+    if (!m_scoredFrom || &m_scoredFrom->articles() != &repository.articles() || m_scoredLanguage != language) {
+        m_scoredFrom = repository;
+        m_scoredLanguage = language;
+        m_articles = repository.keywordArticles(language, m_keyword);
+    }
     const bool restarted = m_feed->syncFeed(language.code() + QLatin1Char('|') + m_keyword);
     showPage();
     // Another list starts again at its top as well as at one page.

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/data/content_repository.h"
+#include "core/models/app_language.h"
 #include "core/models/news_article.h"
 #include "core/widgets/text_painter.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class AppState;
 class InfiniteFeed;
@@ -55,6 +59,10 @@ private:
     QScrollArea *m_area;
     KeywordList *m_list;
     QList<NewsArticle> m_articles;
+    // What m_articles was scored from: the repository is replaced whole on every content change, and a held
+    // copy keeps its articles alive, so the same address means the same articles.
+    std::optional<ContentRepository> m_scoredFrom;
+    std::optional<AppLanguage> m_scoredLanguage;
     TextPainter m_emptyText;
     bool m_refreshPosted = false;
     int m_refreshes = 0;

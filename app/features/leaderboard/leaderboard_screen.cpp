@@ -87,19 +87,21 @@ QCoro::Task<void> LeaderboardScreen::fetch(QPointer<LeaderboardScreen> page, App
     }
     if (!page)
         co_return;
-    page->receive(serial, language, answer);
+    page->receive(serial, answer);
 }
 
-void LeaderboardScreen::receive(int serial, AppLanguage language, const QList<NewsArticle> &answer) {
+void LeaderboardScreen::receive(int serial, const QList<NewsArticle> &answer) {
     // The answer of a kind the reader has since left belongs to no list that is shown.
     if (serial != m_serial)
         return;
+    // The local ranking stands in the language shown now, which may have changed during the request.
+    const AppLanguage shown = m_state.language();
     if (!answer.isEmpty())
         m_items = answer;
     else if (m_kind == mostSaved)
-        m_items = m_state.repository().library(m_state.bookmarks(), language);
+        m_items = m_state.repository().library(m_state.bookmarks(), shown);
     else
-        m_items = m_state.repository().trending(language);
+        m_items = m_state.repository().trending(shown);
     refreshNow();
     emit itemsChanged();
 }

@@ -62,7 +62,7 @@ private:
     static QCoro::Task<void> fetch(QPointer<LeaderboardScreen> page, AppState &state, AppLanguage language,
                                    QString kind, int serial);
     void load();
-    void receive(int serial, AppLanguage language, const QList<NewsArticle> &answer);
+    void receive(int serial, const QList<NewsArticle> &answer);
     void scheduleRefresh();
     void updateSpinner();
     void close();

@@ -35,7 +35,7 @@ QColor flameEnd() {
 // "Trending now" after the flame, "Latest" at the end.
 class RailHeading : public QWidget {
 public:
-    RailHeading() {
+    explicit RailHeading(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("railHeading"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -108,7 +108,7 @@ protected:
 // The newsletter card. It only shows what a subscription would look like: neither box takes input.
 class NewsletterCard : public QWidget {
 public:
-    NewsletterCard() {
+    explicit NewsletterCard(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("newsletterCard"));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -221,7 +221,7 @@ public:
 // The edition's size: a sparkle, "<n> stories · <native name>".
 class Foot : public QWidget {
 public:
-    Foot() {
+    explicit Foot(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("railFoot"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -282,7 +282,8 @@ RightRail::RightRail(AppState &state, QWidget *parent) : QWidget(parent), m_stat
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
-    auto *content = new QWidget;
+    // Made inside the viewport, so nothing below is styled once and then again when it moves in.
+    auto *content = new QWidget(m_scroll->viewport());
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(kSidePadding, 22, kSidePadding, 24);
@@ -290,9 +291,9 @@ RightRail::RightRail(AppState &state, QWidget *parent) : QWidget(parent), m_stat
 
     auto *trending = new QVBoxLayout;
     trending->setSpacing(12);
-    m_heading = new RailHeading;
+    m_heading = new RailHeading(content);
     trending->addWidget(m_heading);
-    m_trendingCard = new SectionCard(12);
+    m_trendingCard = new SectionCard(12, content);
     m_trendingCard->setObjectName(QStringLiteral("trendingCard"));
     m_trendingCard->contentLayout()->setSpacing(0);
     m_trendingCard->contentLayout()->setContentsMargins(16, 6, 14, 6);
@@ -309,10 +310,10 @@ RightRail::RightRail(AppState &state, QWidget *parent) : QWidget(parent), m_stat
     });
     column->addWidget(m_ad);
 
-    m_newsletter = new NewsletterCard;
+    m_newsletter = new NewsletterCard(content);
     column->addWidget(m_newsletter);
 
-    m_foot = new rightrail::Foot;
+    m_foot = new rightrail::Foot(content);
     column->addWidget(m_foot);
     column->addStretch(1);
     m_scroll->setWidget(content);
