@@ -657,6 +657,9 @@ void TestChannelsScreen::refreshesInPlaceCoalesced()
     AppState &state = loadWith(h, joined({articlesOf("world", 9, "w", "asia"), articlesOf("tech", 4, "t")}));
     Window w(state, 1000);
     settle();
+    // What the screen started when first shown (its advertisements) notifies too; it is in before counting.
+    QVERIFY(h.drain());
+    settle();
     ChannelsScreen *s = w.screen;
     QWidget *strip = s->categoryStrip();
     QWidget *grid = s->grid();

@@ -192,6 +192,8 @@ void TestSearchScreen::typingSearchesOncePerTurn() {
     AppState &state = loadEdition(h, Reader::SignedOut);
     Window w(state, 1200);
     settle();
+    QVERIFY(h.drain()); // no background notification in the counts below
+    settle();
     w.field()->setFocus();
     const int refreshes = w.screen->refreshCount();
     const int searches = w.screen->searchCount();
@@ -578,6 +580,8 @@ void TestSearchScreen::hiddenScreenCatchesUpWhenShown() {
     H h;
     AppState &state = loadEdition(h, Reader::SignedOut);
     Window w(state, 1200);
+    settle();
+    QVERIFY(h.drain()); // no background notification in the counts below
     settle();
     // Kept alive behind another section: a query set elsewhere (an article's tag) waits for the screen.
     w.screen->hide();
