@@ -10,7 +10,7 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/soft_icon_button.h"
 #include "core/widgets/theme_controller.h"
-#include "features/keyword/page_bar.h"
+#include "core/widgets/page_bar.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
 #include "support/screen_fixture.h"

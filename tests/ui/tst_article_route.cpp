@@ -7,7 +7,7 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/soft_icon_button.h"
 #include "features/article/article_route.h"
-#include "features/article/interim_article_view.h"
+#include "features/article/article_screen.h"
 #include "support/app_state_harness.h"
 
 #include <QLabel>
@@ -114,7 +114,7 @@ void TestArticleRoute::widthDecides()
     QCOMPARE(w.pages->depth(), page ? 1 : 0);
     if (page) {
         QCOMPARE(m_state->activeArticleId(), std::nullopt);
-        auto *view = qobject_cast<InterimArticleView *>(w.pages->top());
+        auto *view = qobject_cast<ArticleScreen *>(w.pages->top());
         QVERIFY(view);
         QCOMPARE(view->article().id(), open);
         QVERIFY(!view->isEmbedded());
@@ -141,7 +141,7 @@ void TestArticleRoute::narrowRecordsTheReadBeforeThePageShowsAndBackClosesIt()
     openStory(w.card, *m_state, *m_state->repository().byId(kB));
     QCOMPARE(firstReadWhenPushed, kB);
 
-    auto *view = qobject_cast<InterimArticleView *>(w.pages->top());
+    auto *view = qobject_cast<ArticleScreen *>(w.pages->top());
     QVERIFY(view);
     QCOMPARE(view->titleText(), m_state->repository().byId(kB)->textFor(AppLanguage::english).title);
     QCOMPARE(view->paragraphTexts(), m_state->repository().byId(kB)->textFor(AppLanguage::english).paragraphs);

@@ -395,7 +395,10 @@ void TestHomeScreen::carouselAdvancesOnItsClock()
 {
     const QList<NewsArticle> three = demoArticles().mid(0, 3);
     QWidget frame;
-    auto *carousel = new HeroCarousel(three, 292, {}, quickTiming(), &frame);
+    // A slide long enough to be seen under way by a check every 50 ms, on a busy machine too.
+    home::HomeTiming timing = quickTiming();
+    timing.carouselPage = 250ms;
+    auto *carousel = new HeroCarousel(three, 292, {}, timing, &frame);
     frame.resize(390, 320);
     carousel->resize(390, 306);
     frame.show();
@@ -406,7 +409,7 @@ void TestHomeScreen::carouselAdvancesOnItsClock()
     // Each tick slides to the next page; the page counts only once the slide has arrived.
     QTRY_VERIFY_WITH_TIMEOUT(carousel->isSliding(), 2000);
     QCOMPARE(carousel->currentPage(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 3, 10000);
     QCOMPARE(pages.at(0).at(0).toInt(), 1);
     QCOMPARE(pages.at(1).at(0).toInt(), 2);
     QCOMPARE(pages.at(2).at(0).toInt(), 0); // and round again

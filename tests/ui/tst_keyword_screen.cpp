@@ -4,7 +4,7 @@
 
 #include "features/keyword/keyword_list.h"
 #include "features/keyword/keyword_screen.h"
-#include "features/keyword/page_bar.h"
+#include "core/widgets/page_bar.h"
 
 #include "core/widgets/image_loader.h"
 #include "core/widgets/infinite_feed.h"

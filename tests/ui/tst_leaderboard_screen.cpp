@@ -2,7 +2,7 @@
 // too late, the rank colours, following the language without loading again, what a tap opens, and how
 // it looks.
 
-#include "features/keyword/page_bar.h"
+#include "core/widgets/page_bar.h"
 #include "features/leaderboard/kind_switch.h"
 #include "features/leaderboard/leaderboard_list.h"
 #include "features/leaderboard/leaderboard_screen.h"

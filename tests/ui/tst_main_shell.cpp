@@ -11,10 +11,11 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
 #include "core/widgets/soft_icon_button.h"
-#include "features/article/interim_article_view.h"
+#include "features/article/article_screen.h"
 #include "features/shell/main_shell.h"
 #include "support/app_state_harness.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -240,7 +241,7 @@ void TestMainShell::resizingSwitchesModesAndKeepsTheTabs()
         QCOMPARE(w.shell->mode(), step.mode);
         QCOMPARE(tabIds(*m_state), (QStringList{kA, kB, kC}));
         QCOMPARE(m_state->activeArticleId(), std::optional<QString>(kB));
-        auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+        auto *view = qobject_cast<ArticleScreen *>(w.shell->content());
         QVERIFY2(view, "the active tab's article shows in every mode");
         QCOMPARE(view->article().id(), kB);
         QCOMPARE(view->isEmbedded(), step.mode != WidthMode::Narrow);
@@ -348,7 +349,7 @@ void TestMainShell::closingTheActiveMiddleTabActivatesItsNeighbour()
     QCOMPARE(tabIds(*m_state), (QStringList{kA, kC}));
     QCOMPARE(m_state->activeArticleId(), std::optional<QString>(kC)); // the one now at B's place
     w.settle();
-    auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+    auto *view = qobject_cast<ArticleScreen *>(w.shell->content());
     QVERIFY(view);
     QCOMPARE(view->article().id(), kC);
     QCOMPARE(w.shell->tabStrip()->findChildren<QWidget *>(QRegularExpression("^tabChip:")).size(), 2);
@@ -375,7 +376,7 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
     QVERIFY(w.showActive());
     w.settle();
     QVERIFY(w.shell->content());
-    QVERIFY(!qobject_cast<InterimArticleView *>(w.shell->content()));
+    QVERIFY(!qobject_cast<ArticleScreen *>(w.shell->content()));
 
     m_state->setSection(2);
     w.settle();
@@ -387,17 +388,16 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
 
     m_state->openArticle(demo(*m_state, kA));
     w.settle();
-    auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+    auto *view = qobject_cast<ArticleScreen *>(w.shell->content());
     QVERIFY(view);
     QVERIFY(view->isEmbedded());
     QCOMPARE(view->titleText(), demo(*m_state, kA).textFor(AppLanguage::english).title);
     QCOMPARE(view->backButton() != nullptr, backButton);
     // The heading keeps its own type size inside the shell (the application style sheet repolishes
     // widgets that move into it).
-    auto *heading = view->findChild<QLabel *>("articleTitle");
-    QVERIFY(heading);
-    QVERIFY2(heading->font().pointSizeF() > 2 * QApplication::font().pointSizeF() - 1,
-             qPrintable(QString::number(heading->font().pointSizeF())));
+    QVERIFY(view->block(QStringLiteral("heading")));
+    QVERIFY2(view->titlePixelSize() > 2 * QFontInfo(QApplication::font()).pixelSize() - 1,
+             qPrintable(QString::number(view->titlePixelSize())));
     if (backButton) {
         click(view->backButton());
         QCOMPARE(m_state->activeArticleId(), std::nullopt);
@@ -412,7 +412,7 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
     m_state->openArticle(demo(*m_state, kC));
     w.settle();
     QVERIFY(!first);
-    QCOMPARE(qobject_cast<InterimArticleView *>(w.shell->content())->article().id(), kC);
+    QCOMPARE(qobject_cast<ArticleScreen *>(w.shell->content())->article().id(), kC);
 }
 
 void TestMainShell::sidebarSelectionAndChannels()
@@ -503,7 +503,7 @@ void TestMainShell::narrowKeepsSectionScreensAliveAndShowsAnActiveTabFullWindow(
     // A tab opened while the window was wider shows alone, full window; back goes home and clears it.
     m_state->openArticle(demo(*m_state, kB));
     w.settle();
-    auto *view = qobject_cast<InterimArticleView *>(w.shell->content());
+    auto *view = qobject_cast<ArticleScreen *>(w.shell->content());
     QVERIFY(view);
     QVERIFY(!view->isEmbedded());
     QCOMPARE(view->size(), w.window.size());
@@ -520,7 +520,7 @@ void TestMainShell::narrowKeepsSectionScreensAliveAndShowsAnActiveTabFullWindow(
     w.window.resize(1300, 840);
     w.settle();
     QVERIFY(w.shell->tabStrip());
-    QVERIFY(!qobject_cast<InterimArticleView *>(w.shell->content()));
+    QVERIFY(!qobject_cast<ArticleScreen *>(w.shell->content()));
 }
 
 void TestMainShell::bottomNavigationSelectsSections()

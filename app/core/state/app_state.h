@@ -125,6 +125,11 @@ public:
     // The one content client, for the two reads that keep no state here: the leaderboard and an
     // article's comments. Everything else goes through the operations below.
     ContentApiClient &contentApi() const { return *m_contentApi; }
+    // The translation client, for the two reads that keep no state here: a story's translation and the
+    // list of target languages.
+    TranslationApiClient &translationApi() const { return *m_translationApi; }
+    // The registered plugins (the save dialog, the launcher, ...), for screens that use one directly.
+    PlatformRegistry &platform() const { return *m_platform; }
 
     // "app-" and the construction time in microseconds since the epoch; one per run.
     const QString &sessionId() const { return m_sessionId; }
@@ -285,6 +290,11 @@ public:
     // Opens `url` in the reader's browser through the URL launcher. Only an http or https address with a
     // host is handed on; false for any other, without a launcher, or when nothing opened it.
     QCoro::Task<bool> openInBrowser(QUrl url);
+    // The native save-file dialog through the file selector plugin, offering `suggestedName` (and only
+    // files ending in `extensions`, none for any file). The chosen path, or nothing when the reader
+    // cancelled. Without a registered selector it raises std::runtime_error; the selector's own failures
+    // reach the caller.
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString suggestedName, QStringList extensions = {});
     // Sent with the session when there is one, anonymously otherwise.
     QCoro::Task<void> recordReading(QString articleId, bool completed, int progress);
     // Signed in and not blank: reported, trimmed, without waiting for it.
@@ -359,6 +369,8 @@ public:
     const std::optional<TtsCatalog> &ttsCatalog() const { return m_ttsCatalog; }
     bool ttsCatalogLoading() const { return m_ttsCatalogLoading; }
     const std::optional<QString> &ttsCatalogError() const { return m_ttsCatalogError; }
+    // The speech client, for the one read that keeps no state here: the settings' test synthesis.
+    TtsApiClient &ttsApi() const { return *m_ttsApi; }
 
     // =========================================================================================================
     // Settings — app_state_settings.cpp

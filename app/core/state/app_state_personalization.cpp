@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 // ---- Personalisation ----
 
@@ -146,6 +147,13 @@ QCoro::Task<bool> AppState::openInBrowser(QUrl url) {
         // A browser that cannot be reached is the same as one that refused.
     }
     co_return false;
+}
+
+QCoro::Task<std::optional<QString>> AppState::chooseSaveLocation(QString suggestedName, QStringList extensions) {
+    FileSelector *selector = m_platform ? m_platform->fileSelector() : nullptr;
+    if (!selector)
+        throw std::runtime_error("No file selector is available");
+    co_return co_await selector->getSaveLocation(std::move(suggestedName), std::move(extensions));
 }
 
 QCoro::Task<void> AppState::recordReading(QString articleId, bool completed, int progress) {

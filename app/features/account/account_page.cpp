@@ -3,9 +3,9 @@
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/page_bar.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
-#include "features/keyword/page_bar.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -62,81 +62,49 @@ QPushButton *barTextButton(const QString &text, const QString &objectName, std::
 
 // ---- TextBlock ----
 
+namespace {
+
+PaintedText::Options wrappedFromTop() {
+    PaintedText::Options options;
+    options.maxLines = 0;
+    options.verticalAlignment = Qt::AlignTop;
+    return options;
+}
+
+} // namespace
+
 TextBlock::TextBlock(TextRole role, Tone tone, int weight, QWidget *parent)
-    : QWidget(parent), m_role(role), m_tone(tone), m_weight(weight) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    restyle();
-    if (ThemeController *theme = ThemeController::instance())
-        connect(theme, &ThemeController::themeChanged, this, [this] {
-            restyle();
-            updateGeometry();
-            update();
-        });
-}
-
-void TextBlock::setText(const QString &text) {
-    if (text == m_text.text())
-        return;
-    m_text.setText(text);
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QString TextBlock::shownText() const {
-    return m_text.shownText(std::max(1, width()));
-}
-
-void TextBlock::restyle() {
-    const AppTheme &theme = display::theme();
-    TextStyle style = theme.textStyle(m_role);
-    if (m_weight > 0) {
-        style.weight = m_weight;
-        style.font.setWeight(QFont::Weight(m_weight));
-    }
-    switch (m_tone) {
-    case Tone::Strong:
-        style.color = display::strongText(theme);
-        break;
-    case Tone::Grey:
-        style.color = display::grey(theme);
-        break;
-    case Tone::Error:
-        style.color = theme.colors().error;
-        break;
-    }
-    m_text.setStyle(style);
-}
-
-int TextBlock::heightForWidth(int width) const {
-    return int(std::ceil(m_text.heightForWidth(std::max(1, width))));
-}
+    : PaintedText(
+          [role, tone, weight] {
+              const AppTheme &theme = display::theme();
+              TextStyle style = theme.textStyle(role);
+              if (weight > 0) {
+                  style.weight = weight;
+                  style.font.setWeight(QFont::Weight(weight));
+              }
+              switch (tone) {
+              case Tone::Strong:
+                  style.color = display::strongText(theme);
+                  break;
+              case Tone::Grey:
+                  style.color = display::grey(theme);
+                  break;
+              case Tone::Error:
+                  style.color = theme.colors().error;
+                  break;
+              }
+              return style;
+          },
+          wrappedFromTop(), parent) {}
 
 QSize TextBlock::sizeHint() const {
-    const int natural = int(std::ceil(std::min<qreal>(m_text.naturalWidth(), 480)));
+    // A long text asks for no more than a comfortable reading width and wraps within it.
+    const int natural = int(std::ceil(std::min<qreal>(painter().naturalWidth(), 480)));
     return QSize(natural, heightForWidth(std::max(1, natural)));
 }
 
 QSize TextBlock::minimumSizeHint() const {
-    return QSize(0, int(std::ceil(m_text.lineHeightPx())));
-}
-
-void TextBlock::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    m_text.paint(&painter, QPointF(0, 0), width());
-}
-
-void TextBlock::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        restyle();
-        updateGeometry();
-        update();
-    }
-    QWidget::changeEvent(event);
+    return QSize(0, int(std::ceil(painter().lineHeightPx())));
 }
 
 // ---- Spinner ----

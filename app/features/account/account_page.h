@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/painted_text.h"
 #include "core/widgets/text_painter.h"
 
 #include <QCoro/QCoroTask>
@@ -39,35 +40,17 @@ QPushButton *barTextButton(const QString &text, const QString &objectName, std::
 
 // One painted block of plain text that wraps to its width, in a role of the theme's type scale and one of
 // the theme's colours; it follows theme changes itself.
-class TextBlock : public QWidget {
+class TextBlock : public PaintedText {
     Q_OBJECT
 public:
     enum class Tone { Strong, Grey, Error };
 
     TextBlock(TextRole role, Tone tone, int weight = -1, QWidget *parent = nullptr);
 
-    QString text() const { return m_text.text(); }
-    void setText(const QString &text);
-    // The text as it shows at the current width (ellipsis included).
-    QString shownText() const;
-    QColor color() const { return m_text.color(); }
+    QColor color() const { return painter().color(); }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void restyle();
-
-    TextRole m_role;
-    Tone m_tone;
-    int m_weight;
-    TextPainter m_text;
 };
 
 // A ring that turns while it is shown.

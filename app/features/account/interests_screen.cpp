@@ -3,9 +3,9 @@
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/page_bar.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
-#include "features/keyword/page_bar.h"
 
 #include <QEvent>
 #include <QLineEdit>

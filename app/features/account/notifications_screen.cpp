@@ -2,8 +2,8 @@
 
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
+#include "core/widgets/page_bar.h"
 #include "core/widgets/page_stack.h"
-#include "features/keyword/page_bar.h"
 
 #include <QPainter>
 #include <QPushButton>

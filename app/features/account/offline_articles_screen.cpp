@@ -4,8 +4,8 @@
 #include "core/widgets/display_context.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/page_bar.h"
 #include "core/widgets/page_stack.h"
-#include "features/keyword/page_bar.h"
 
 #include <QPainter>
 #include <QPushButton>

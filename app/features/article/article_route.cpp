@@ -2,7 +2,7 @@
 
 #include "core/state/app_state.h"
 #include "core/widgets/page_stack.h"
-#include "features/article/interim_article_view.h"
+#include "features/article/article_screen.h"
 #include "features/shell/width_mode.h"
 
 void openStory(QWidget *context, AppState &state, const NewsArticle &article) {
@@ -22,5 +22,5 @@ void openStory(QWidget *context, AppState &state, const NewsArticle &article) {
 
 QWidget *createArticleScreen(AppState &state, const NewsArticle &article, bool embedded,
                              std::function<void()> onBack, QWidget *parent) {
-    return new InterimArticleView(state, article, embedded, std::move(onBack), parent);
+    return new ArticleScreen(state, article, embedded, std::move(onBack), parent);
 }

@@ -9,12 +9,9 @@
 #include "core/widgets/theme_controller.h"
 
 #include <QEvent>
-#include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +19,6 @@
 namespace {
 
 constexpr qreal kIconGap = 6;
-constexpr qreal kDragThreshold = 6;
 
 // Widgets whose measures follow the type scale listen for a new theme as well as for palette changes.
 void followTheme(QWidget *widget, std::function<void()> restyle)
@@ -38,68 +34,15 @@ bool isStyleChange(const QEvent *event)
 
 } // namespace
 
-// ---- ChannelText ----
-
-ChannelText::ChannelText(StyleSource style, QWidget *parent) : QWidget(parent), m_style(std::move(style))
-{
-    m_painter.setMaxLines(1);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    restyle();
-    followTheme(this, [this] { restyle(); });
-}
-
-void ChannelText::setText(const QString &text)
-{
-    if (text == m_painter.text())
-        return;
-    m_painter.setText(text);
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-void ChannelText::restyle()
-{
-    m_painter.setStyle(m_style());
-    m_painter.setMaxLines(1);
-    setFixedHeight(int(std::ceil(m_painter.lineHeightPx())));
-    updateGeometry();
-    update();
-}
-
-QSize ChannelText::sizeHint() const
-{
-    return QSize(int(std::ceil(m_painter.naturalWidth())), int(std::ceil(m_painter.lineHeightPx())));
-}
-
-QSize ChannelText::minimumSizeHint() const
-{
-    return QSize(0, int(std::ceil(m_painter.lineHeightPx())));
-}
-
-void ChannelText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_painter.paint(&painter, QRectF(rect()), Qt::AlignVCenter);
-}
-
-void ChannelText::changeEvent(QEvent *event)
-{
-    if (isStyleChange(event))
-        restyle();
-    QWidget::changeEvent(event);
-}
-
 // ---- ChipStrip ----
 
 ChipStrip::ChipStrip(Look look, std::function<void(int)> onSelect, QWidget *parent)
-    : QWidget(parent), m_look(look), m_onSelect(std::move(onSelect))
+    : SidewaysStrip(parent), m_look(look), m_onSelect(std::move(onSelect))
 {
     m_look.radius = std::min<qreal>(m_look.radius, m_look.height / 2.0);
     setFixedHeight(m_look.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMouseTracking(true);
+    setKeepsSidewaysTurns(true);
     followTheme(this, [this] { relayout(); });
 }
 
@@ -116,8 +59,7 @@ void ChipStrip::setChips(const QList<Chip> &chips)
     m_chips = chips;
     if (m_selected >= m_chips.size())
         m_selected = -1;
-    m_hovered = -1;
-    m_pressed = -1;
+    forgetPointer();
     relayout();
 }
 
@@ -161,7 +103,7 @@ void ChipStrip::relayout()
         return labels.join(QStringLiteral(", "));
     }());
     updateGeometry();
-    setOffset(m_offset);
+    setOffset(scrollOffset());
     update();
 }
 
@@ -186,29 +128,10 @@ qreal ChipStrip::contentWidth() const
 
 QRectF ChipStrip::chipRect(int index) const
 {
-    qreal x = -m_offset;
+    qreal x = -scrollOffset();
     for (int i = 0; i < index; ++i)
         x += m_widths[size_t(i)] + spacing;
     return QRectF(x, 0, m_widths[size_t(index)], m_look.height);
-}
-
-int ChipStrip::indexAt(const QPointF &position) const
-{
-    for (int i = 0; i < count(); ++i) {
-        if (chipRect(i).contains(position))
-            return i;
-    }
-    return -1;
-}
-
-void ChipStrip::setOffset(qreal offset)
-{
-    const qreal maxOffset = std::max<qreal>(0, contentWidth() - width());
-    const qreal clamped = std::clamp<qreal>(offset, 0, maxOffset);
-    if (clamped == m_offset)
-        return;
-    m_offset = clamped;
-    update();
 }
 
 void ChipStrip::revealSelected()
@@ -217,9 +140,9 @@ void ChipStrip::revealSelected()
         return;
     const QRectF chip = chipRect(m_selected);
     if (chip.left() < 0)
-        setOffset(m_offset + chip.left());
+        setOffset(scrollOffset() + chip.left());
     else if (chip.right() > width())
-        setOffset(m_offset + chip.right() - width());
+        setOffset(scrollOffset() + chip.right() - width());
 }
 
 QSize ChipStrip::sizeHint() const
@@ -249,7 +172,7 @@ void ChipStrip::paintEvent(QPaintEvent *)
             theme.paintRoundedBox(&painter, box, m_look.radius, chip.chosenFill);
         else
             theme.paintRoundedBox(&painter, box, m_look.radius, theme.colors().surface, theme.colors().line, 1);
-        if (i == m_hovered && !chosen) {
+        if (i == hoveredEntry() && !chosen) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(display::withAlpha(display::brandBlue(), theme.isDark() ? 0.12 : 0.05));
             painter.drawRoundedRect(box, m_look.radius, m_look.radius);
@@ -271,98 +194,20 @@ void ChipStrip::paintEvent(QPaintEvent *)
             display::paintLine(&painter, text, x, rect);
     }
 
-    // Chips cut off at an edge fade out there, so the strip reads as one that goes on.
-    const qreal maxOffset = std::max<qreal>(0, contentWidth() - width());
-    const QColor background = theme.scaffoldBackground();
-    QColor clear = background;
-    clear.setAlpha(0);
-    constexpr qreal fade = 28;
-    if (m_offset < maxOffset - 0.5) {
-        QLinearGradient gradient(width() - fade, 0, width(), 0);
-        gradient.setColorAt(0, clear);
-        gradient.setColorAt(1, background);
-        painter.fillRect(QRectF(width() - fade, 0, fade, height()), gradient);
-    }
-    if (m_offset > 0.5) {
-        QLinearGradient gradient(0, 0, fade, 0);
-        gradient.setColorAt(0, background);
-        gradient.setColorAt(1, clear);
-        painter.fillRect(QRectF(0, 0, fade, height()), gradient);
-    }
+    paintEdgeFades(&painter, 28);
 }
 
-void ChipStrip::mousePressEvent(QMouseEvent *event)
+void ChipStrip::entryTapped(int index)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = indexAt(event->position());
-    m_pressPos = event->position();
-    m_pressOffset = m_offset;
-    m_dragging = false;
-    event->accept();
-}
-
-void ChipStrip::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton) {
-        const qreal dx = event->position().x() - m_pressPos.x();
-        if (!m_dragging && std::abs(dx) > kDragThreshold && contentWidth() > width())
-            m_dragging = true;
-        if (m_dragging)
-            setOffset(m_pressOffset - dx);
-        return;
-    }
-    const int hovered = indexAt(event->position());
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        setCursor(hovered >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-}
-
-void ChipStrip::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int pressed = m_pressed;
-    const bool dragged = m_dragging;
-    m_pressed = -1;
-    m_dragging = false;
-    if (event->button() != Qt::LeftButton || dragged || pressed < 0)
-        return;
-    if (indexAt(event->position()) == pressed && m_onSelect)
-        m_onSelect(pressed);
-}
-
-void ChipStrip::wheelEvent(QWheelEvent *event)
-{
-    int delta = event->angleDelta().x();
-    if (delta == 0 && (event->modifiers() & Qt::ShiftModifier))
-        delta = event->angleDelta().y();
-    const qreal before = m_offset;
-    if (delta != 0)
-        setOffset(m_offset - delta / 2.0);
-    // A sideways turn is the strip's even at its end, so it never reaches the page as an upright one.
-    if (m_offset != before || event->angleDelta().x() != 0 || (event->modifiers() & Qt::ShiftModifier))
-        event->accept();
-    else
-        event->ignore();
+    if (m_onSelect)
+        m_onSelect(index);
 }
 
 void ChipStrip::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    setOffset(m_offset);
+    setOffset(scrollOffset());
     revealSelected();
-}
-
-void ChipStrip::leaveEvent(QEvent *event)
-{
-    if (m_hovered >= 0) {
-        m_hovered = -1;
-        update();
-    }
-    QWidget::leaveEvent(event);
 }
 
 void ChipStrip::changeEvent(QEvent *event)
@@ -375,117 +220,23 @@ void ChipStrip::changeEvent(QEvent *event)
 // ---- SortPill ----
 
 namespace {
-constexpr qreal kPillHeight = 32;
-constexpr qreal kPillInset = 3;
-constexpr qreal kPillSegmentPad = 12;
+
+SortToggle::Look pillLook()
+{
+    SortToggle::Look look;
+    look.height = 32;
+    look.segmentPad = 12;
+    look.role = TextRole::LabelMedium;
+    look.fontPx = 10;
+    look.weight = QFont::Bold;
+    return look;
+}
+
 } // namespace
 
-SortPill::SortPill(std::function<void(bool)> onChoose, QWidget *parent) : QWidget(parent), m_onChoose(std::move(onChoose))
+SortPill::SortPill(std::function<void(bool)> onChoose, QWidget *parent)
+    : SortToggle(pillLook(), std::move(onChoose), std::chrono::milliseconds(0), parent)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    followTheme(this, [this] {
-        updateGeometry();
-        update();
-    });
-}
-
-void SortPill::setLabels(const QString &latest, const QString &popular)
-{
-    if (m_labels[0] == latest && m_labels[1] == popular)
-        return;
-    m_labels[0] = latest;
-    m_labels[1] = popular;
-    setAccessibleName(latest + QStringLiteral(" / ") + popular);
-    updateGeometry();
-    update();
-}
-
-void SortPill::setMostRead(bool mostRead)
-{
-    if (mostRead == m_mostRead)
-        return;
-    m_mostRead = mostRead;
-    update();
-}
-
-TextPainter SortPill::text(int index) const
-{
-    const bool chosen = (index == 1) == m_mostRead;
-    const QColor color = chosen ? QColor(Qt::white) : display::grey(display::theme());
-    TextPainter text(m_labels[index], display::styleAt(TextRole::LabelMedium, 10, QFont::Bold, 1.2, color));
-    text.setMaxLines(1);
-    text.setAlignment(Qt::AlignHCenter);
-    return text;
-}
-
-qreal SortPill::segmentWidth(int index) const
-{
-    return std::ceil(display::lineWidth(text(index))) + 2 * kPillSegmentPad;
-}
-
-QRectF SortPill::segmentRect(int index) const
-{
-    const qreal h = kPillHeight - 2 * kPillInset;
-    if (index == 0)
-        return QRectF(kPillInset, kPillInset, segmentWidth(0), h);
-    return QRectF(kPillInset + segmentWidth(0), kPillInset, segmentWidth(1), h);
-}
-
-QSize SortPill::sizeHint() const
-{
-    return QSize(int(std::ceil(segmentWidth(0) + segmentWidth(1) + 2 * kPillInset)), int(kPillHeight));
-}
-
-void SortPill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = display::theme();
-    const QRectF outer(0.5, 0.5, width() - 1.0, kPillHeight - 1.0);
-    theme.paintRoundedBox(&painter, outer, outer.height() / 2, theme.colors().surface, theme.colors().line, 1);
-    for (int i = 0; i < 2; ++i) {
-        const QRectF segment = segmentRect(i);
-        if ((i == 1) == m_mostRead) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(display::brandBlue());
-            painter.drawRoundedRect(segment, segment.height() / 2, segment.height() / 2);
-        }
-        text(i).paint(&painter, segment, Qt::AlignVCenter);
-    }
-}
-
-void SortPill::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = -1;
-    if (event->button() == Qt::LeftButton) {
-        for (int i = 0; i < 2; ++i) {
-            if (segmentRect(i).adjusted(-kPillInset, -kPillInset, kPillInset, kPillInset).contains(event->position()))
-                m_pressed = i;
-        }
-    }
-    event->accept();
-}
-
-void SortPill::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int pressed = m_pressed;
-    m_pressed = -1;
-    if (pressed < 0 || event->button() != Qt::LeftButton)
-        return;
-    if (!segmentRect(pressed).adjusted(-kPillInset, -kPillInset, kPillInset, kPillInset).contains(event->position()))
-        return;
-    if (m_onChoose)
-        m_onChoose(pressed == 1);
-}
-
-void SortPill::changeEvent(QEvent *event)
-{
-    if (isStyleChange(event)) {
-        updateGeometry();
-        update();
-    }
-    QWidget::changeEvent(event);
 }
 
 // ---- ChannelHeading ----

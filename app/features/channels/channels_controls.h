@@ -2,8 +2,10 @@
 
 #include "core/models/news_category.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/sideways_strip.h"
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/text_painter.h"
+#include "features/home/home_controls.h"
 
 #include <QColor>
 #include <QList>
@@ -17,38 +19,11 @@
 class AppState;
 class OverlayEntry;
 
-// One line of plain text in a style that is asked for again whenever the theme or text scale changes,
-// cut with an ellipsis where room runs out.
-class ChannelText : public QWidget {
-    Q_OBJECT
-public:
-    using StyleSource = std::function<TextStyle()>;
-
-    explicit ChannelText(StyleSource style, QWidget *parent = nullptr);
-
-    QString text() const { return m_painter.text(); }
-    void setText(const QString &text);
-    QString shownText() const { return m_painter.shownText(width()); }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void restyle();
-
-    StyleSource m_style;
-    TextPainter m_painter;
-};
-
 // A sideways strip of rounded chips, one of them chosen. When the chips need more room than the strip
 // has, it scrolls sideways by dragging or a sideways wheel turn (Shift with an upright wheel); upright
 // turns pass on to the page. A tap on a chip runs `onSelect` with its index; the strip does not move the
 // choice itself (the screen shows what the state says).
-class ChipStrip : public QWidget {
+class ChipStrip : public SidewaysStrip {
     Q_OBJECT
 public:
     struct Look {
@@ -80,27 +55,22 @@ public:
 
     // Where a chip stands, in widget coordinates (with the scroll offset applied).
     QRectF chipRect(int index) const;
-    qreal scrollOffset() const { return m_offset; }
-    qreal contentWidth() const;
+    qreal contentWidth() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    int entryCount() const override { return count(); }
+    QRectF entryRect(int index) const override { return chipRect(index); }
+    void entryTapped(int index) override;
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void relayout();
     qreal labelWidth(int index) const;
-    int indexAt(const QPointF &position) const;
-    void setOffset(qreal offset);
     void revealSelected();
 
     Look m_look;
@@ -111,45 +81,13 @@ private:
     std::vector<bool> m_cut; // the label is longer than maxLabelWidth and ends in an ellipsis
     std::vector<qreal> m_widths; // chip widths
     int m_selected = -1;
-    qreal m_offset = 0;
-    int m_hovered = -1;
-    int m_pressed = -1;
-    QPointF m_pressPos;
-    qreal m_pressOffset = 0;
-    bool m_dragging = false;
 };
 
-// The wide header's order switch: two segments, newest first and most read; the one in force is blue with
-// white text. A tap on a segment reports its order, also when it is the one in force.
-class SortPill : public QWidget {
+// The wide header's order switch: the smaller pill of the order switch, without the slide.
+class SortPill : public SortToggle {
     Q_OBJECT
 public:
     explicit SortPill(std::function<void(bool mostRead)> onChoose, QWidget *parent = nullptr);
-
-    void setLabels(const QString &latest, const QString &popular);
-    bool mostRead() const { return m_mostRead; }
-    void setMostRead(bool mostRead);
-    QString label(int index) const { return m_labels[index]; }
-    // 0 latest, 1 most read.
-    QRectF segmentRect(int index) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    TextPainter text(int index) const;
-    qreal segmentWidth(int index) const;
-
-    std::function<void(bool)> m_onChoose;
-    QString m_labels[2];
-    bool m_mostRead = false;
-    int m_pressed = -1;
 };
 
 // The heading above the grid: the category's icon on a tinted square, the channel's name and the number

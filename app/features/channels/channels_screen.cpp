@@ -10,6 +10,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/infinite_feed.h"
+#include "core/widgets/painted_text.h"
 #include "core/widgets/soft_icon_button.h"
 #include "core/widgets/story_feed_view.h"
 #include "features/article/article_route.h"
@@ -366,14 +367,16 @@ void ChannelsScreen::buildHeader()
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(m_narrow ? 3 : 5);
     const qreal titlePx = m_narrow ? 29 : 30;
-    m_title = new ChannelText(
+    PaintedText::Options oneLine;
+    oneLine.holdToLine = true;
+    m_title = new PaintedText(
         [titlePx] {
             return display::styleAt(TextRole::HeadlineSmall, titlePx, QFont::ExtraBold, 1.15,
                                     display::strongText(display::theme()));
         },
-        m_header);
+        oneLine, m_header);
     const qreal linePx = m_narrow ? 10.5 : 11.5;
-    m_subline = new ChannelText([linePx] { return greyLine(linePx); }, m_header);
+    m_subline = new PaintedText([linePx] { return greyLine(linePx); }, oneLine, m_header);
     texts->addWidget(m_title);
     texts->addWidget(m_subline);
     row->addLayout(texts, 1);

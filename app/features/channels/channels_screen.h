@@ -2,6 +2,8 @@
 
 #include "channels_model.h"
 
+#include "core/widgets/painted_text.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +11,6 @@
 
 class AppState;
 class ChannelHeading;
-class ChannelText;
 class ChipStrip;
 class EmptyState;
 class FeedLoadingIndicator;
@@ -47,8 +48,8 @@ public:
     InfiniteFeed *growingFeed() const { return m_feed; }
 
     QScrollArea *scrollArea() const { return m_area; }
-    ChannelText *title() const { return m_title; }
-    ChannelText *subline() const { return m_subline; }
+    PaintedText *title() const { return m_title; }
+    PaintedText *subline() const { return m_subline; }
     // Narrow header only (nullptr in the wide one).
     SoftIconButton *searchButton() const { return m_search; }
     SoftIconButton *orderSheetButton() const { return m_tune; }
@@ -103,8 +104,8 @@ private:
     QVBoxLayout *m_page = nullptr;
 
     QWidget *m_header = nullptr;
-    ChannelText *m_title = nullptr;
-    ChannelText *m_subline = nullptr;
+    PaintedText *m_title = nullptr;
+    PaintedText *m_subline = nullptr;
     SoftIconButton *m_search = nullptr;
     SoftIconButton *m_tune = nullptr;
     SortPill *m_sort = nullptr;

@@ -4,10 +4,8 @@
 #include "core/widgets/theme_controller.h"
 
 #include <QEvent>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +13,17 @@
 // ---- SortToggle ----
 
 namespace {
-constexpr qreal kToggleHeight = 36;
 constexpr qreal kToggleInset = 3;
-constexpr qreal kSegmentPad = 14;
 } // namespace
 
 SortToggle::SortToggle(std::function<void(bool)> onChoose, std::chrono::milliseconds slide, QWidget *parent)
-    : QWidget(parent), m_onChoose(std::move(onChoose))
+    : SortToggle(Look(), std::move(onChoose), slide, parent)
+{
+}
+
+SortToggle::SortToggle(Look look, std::function<void(bool)> onChoose, std::chrono::milliseconds slide,
+                       QWidget *parent)
+    : QWidget(parent), m_look(look), m_onChoose(std::move(onChoose))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -65,21 +67,23 @@ void SortToggle::setMostRead(bool mostRead)
     update();
 }
 
-TextPainter SortToggle::label(int index, bool selected) const
+TextPainter SortToggle::labelText(int index, bool selected) const
 {
     const AppTheme &theme = display::theme();
     const QColor color = selected ? QColor(Qt::white) : display::grey(theme);
-    return TextPainter(m_labels[index], display::styleAt(TextRole::LabelLarge, 12.5, QFont::DemiBold, 1.2, color));
+    TextPainter text(m_labels[index], display::styleAt(m_look.role, m_look.fontPx, m_look.weight, 1.2, color));
+    text.setMaxLines(1);
+    return text;
 }
 
 qreal SortToggle::segmentWidth(int index) const
 {
-    return std::ceil(display::lineWidth(label(index, true))) + 2 * kSegmentPad;
+    return std::ceil(display::lineWidth(labelText(index, true))) + 2 * m_look.segmentPad;
 }
 
 QRectF SortToggle::segmentRect(int index) const
 {
-    const qreal h = kToggleHeight - 2 * kToggleInset;
+    const qreal h = m_look.height - 2 * kToggleInset;
     const qreal x0 = kToggleInset;
     if (index == 0)
         return QRectF(x0, kToggleInset, segmentWidth(0), h);
@@ -88,7 +92,7 @@ QRectF SortToggle::segmentRect(int index) const
 
 QSize SortToggle::sizeHint() const
 {
-    return QSize(int(std::ceil(segmentWidth(0) + segmentWidth(1) + 2 * kToggleInset)), int(kToggleHeight));
+    return QSize(int(std::ceil(segmentWidth(0) + segmentWidth(1) + 2 * kToggleInset)), int(m_look.height));
 }
 
 void SortToggle::paintEvent(QPaintEvent *)
@@ -96,7 +100,7 @@ void SortToggle::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = display::theme();
-    const QRectF outer(0.5, 0.5, width() - 1.0, kToggleHeight - 1.0);
+    const QRectF outer(0.5, 0.5, width() - 1.0, m_look.height - 1.0);
     theme.paintRoundedBox(&painter, outer, outer.height() / 2, theme.colors().surface, theme.colors().line, 1);
 
     const qreal t = m_slide.state() == QAbstractAnimation::Running ? m_slide.currentValue().toReal()
@@ -112,7 +116,7 @@ void SortToggle::paintEvent(QPaintEvent *)
     for (int i = 0; i < 2; ++i) {
         const QRectF seg = segmentRect(i);
         const bool selected = (i == 1) == m_mostRead;
-        TextPainter text = label(i, selected);
+        TextPainter text = labelText(i, selected);
         text.setAlignment(Qt::AlignHCenter);
         text.paint(&painter, seg, Qt::AlignVCenter);
     }
@@ -160,16 +164,14 @@ namespace {
 constexpr qreal kItemPad = 12;
 constexpr qreal kBarWidth = 18;
 constexpr qreal kBarHeight = 3;
-constexpr qreal kDragThreshold = 6;
 } // namespace
 
 CategoryStrip::CategoryStrip(QList<NewsCategory> categories, std::function<void(NewsCategory)> onSelect,
                              std::chrono::milliseconds underline, QWidget *parent)
-    : QWidget(parent), m_categories(std::move(categories)), m_onSelect(std::move(onSelect))
+    : SidewaysStrip(parent), m_categories(std::move(categories)), m_onSelect(std::move(onSelect))
 {
     setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMouseTracking(true);
     m_underline.setDuration(int(std::max<qint64>(0, underline.count())));
     m_underline.setEasingCurve(QEasingCurve::OutCubic);
     m_underline.setStartValue(0.0);
@@ -177,7 +179,7 @@ CategoryStrip::CategoryStrip(QList<NewsCategory> categories, std::function<void(
     connect(&m_underline, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     if (ThemeController *theme = ThemeController::instance())
         connect(theme, &ThemeController::themeChanged, this, [this] {
-            setOffset(m_offset);
+            setOffset(scrollOffset());
             updateGeometry();
             update();
         });
@@ -189,7 +191,7 @@ void CategoryStrip::setLabels(const QStringList &labels)
         return;
     m_labels = labels;
     updateGeometry();
-    setOffset(m_offset);
+    setOffset(scrollOffset());
     update();
 }
 
@@ -204,7 +206,7 @@ void CategoryStrip::setSelected(NewsCategory category)
         m_underline.start();
     else
         m_underline.setCurrentTime(m_underline.duration());
-    setOffset(m_offset);
+    setOffset(scrollOffset());
     update();
 }
 
@@ -233,7 +235,7 @@ qreal CategoryStrip::contentWidth() const
 
 QRectF CategoryStrip::itemRect(int index) const
 {
-    qreal x = -m_offset;
+    qreal x = -scrollOffset();
     for (int i = 0; i < index; ++i)
         x += itemWidth(i) + spacing;
     return QRectF(x, 0, itemWidth(index), stripHeight);
@@ -248,25 +250,6 @@ qreal CategoryStrip::underlineWidth(int index) const
     if (category == m_previous && m_previous != m_selected)
         return kBarWidth * (1 - t);
     return 0;
-}
-
-int CategoryStrip::indexAt(const QPointF &position) const
-{
-    for (int i = 0; i < m_categories.size(); ++i) {
-        if (itemRect(i).contains(position))
-            return i;
-    }
-    return -1;
-}
-
-void CategoryStrip::setOffset(qreal offset)
-{
-    const qreal maxOffset = std::max<qreal>(0, contentWidth() - width());
-    const qreal clamped = std::clamp<qreal>(offset, 0, maxOffset);
-    if (clamped == m_offset)
-        return;
-    m_offset = clamped;
-    update();
 }
 
 QSize CategoryStrip::sizeHint() const
@@ -288,7 +271,7 @@ void CategoryStrip::paintEvent(QPaintEvent *)
         const QRectF item = itemRect(i);
         if (item.right() < 0 || item.left() > width())
             continue;
-        if (i == m_hovered && m_categories.at(i) != m_selected) {
+        if (i == hoveredEntry() && m_categories.at(i) != m_selected) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(display::withAlpha(display::brandBlue(), theme.isDark() ? 0.14 : 0.06));
             painter.drawRoundedRect(item.adjusted(0, 6, 0, -6), 12, 12);
@@ -305,103 +288,25 @@ void CategoryStrip::paintEvent(QPaintEvent *)
         }
     }
 
-    // Entries cut off at an edge fade out there, so the strip reads as one that goes on.
-    const qreal maxOffset = std::max<qreal>(0, contentWidth() - width());
-    const QColor background = theme.scaffoldBackground();
-    QColor clear = background;
-    clear.setAlpha(0);
-    constexpr qreal fade = 40;
-    if (m_offset < maxOffset - 0.5) {
-        QLinearGradient gradient(width() - fade, 0, width(), 0);
-        gradient.setColorAt(0, clear);
-        gradient.setColorAt(1, background);
-        painter.fillRect(QRectF(width() - fade, 0, fade, height()), gradient);
-    }
-    if (m_offset > 0.5) {
-        QLinearGradient gradient(0, 0, fade, 0);
-        gradient.setColorAt(0, background);
-        gradient.setColorAt(1, clear);
-        painter.fillRect(QRectF(0, 0, fade, height()), gradient);
-    }
+    paintEdgeFades(&painter, 40);
 }
 
-void CategoryStrip::mousePressEvent(QMouseEvent *event)
+void CategoryStrip::entryTapped(int index)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = indexAt(event->position());
-    m_pressPos = event->position();
-    m_pressOffset = m_offset;
-    m_dragging = false;
-    event->accept();
-}
-
-void CategoryStrip::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton) {
-        const qreal dx = event->position().x() - m_pressPos.x();
-        if (!m_dragging && std::abs(dx) > kDragThreshold && contentWidth() > width())
-            m_dragging = true;
-        if (m_dragging)
-            setOffset(m_pressOffset - dx);
-        return;
-    }
-    const int hovered = indexAt(event->position());
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        setCursor(hovered >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-}
-
-void CategoryStrip::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int pressed = m_pressed;
-    const bool dragged = m_dragging;
-    m_pressed = -1;
-    m_dragging = false;
-    if (event->button() != Qt::LeftButton || dragged || pressed < 0)
-        return;
-    if (indexAt(event->position()) == pressed && m_onSelect)
-        m_onSelect(m_categories.at(pressed));
-}
-
-void CategoryStrip::wheelEvent(QWheelEvent *event)
-{
-    // Sideways turns (or Shift with an upright wheel) scroll the strip; anything else is the page's.
-    int delta = event->angleDelta().x();
-    if (delta == 0 && (event->modifiers() & Qt::ShiftModifier))
-        delta = event->angleDelta().y();
-    const qreal before = m_offset;
-    if (delta != 0)
-        setOffset(m_offset - delta / 2.0);
-    if (m_offset != before)
-        event->accept();
-    else
-        event->ignore();
+    if (m_onSelect)
+        m_onSelect(m_categories.at(index));
 }
 
 void CategoryStrip::resizeEvent(QResizeEvent *event)
 {
-    setOffset(m_offset);
+    setOffset(scrollOffset());
     QWidget::resizeEvent(event);
-}
-
-void CategoryStrip::leaveEvent(QEvent *event)
-{
-    if (m_hovered >= 0) {
-        m_hovered = -1;
-        update();
-    }
-    QWidget::leaveEvent(event);
 }
 
 void CategoryStrip::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        setOffset(m_offset);
+        setOffset(scrollOffset());
         updateGeometry();
         update();
     }

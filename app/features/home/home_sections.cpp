@@ -1,13 +1,13 @@
 #include "home_sections.h"
 
 #include "home_model.h"
-#include "home_text.h"
 
 #include "build_config.h"
 #include "core/state/app_state.h"
 #include "core/widgets/brand_mark.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/painted_text.h"
 #include "core/widgets/story_card.h"
 #include "core/widgets/theme_controller.h"
 
@@ -238,11 +238,11 @@ ChannelHighlights::ChannelHighlights(bool wide, std::function<void(const NewsArt
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(10);
-    m_heading = new HomeText([] {
+    m_heading = new PaintedText([] {
         return display::styleAt(TextRole::TitleLarge, 20, QFont::ExtraBold, 1.2,
                                 display::strongText(display::theme()));
     });
-    m_note = new HomeText([] {
+    m_note = new PaintedText([] {
         return display::styleAt(TextRole::BodySmall, 11.5, QFont::Normal, 1.3, display::grey(display::theme()));
     });
     m_note->setAlignment(Qt::AlignRight);
@@ -273,7 +273,7 @@ void ChannelHighlights::setGroups(const QList<Group> &groups, const L10n &l10n)
             v->setContentsMargins(0, 16, 0, 0);
             v->setSpacing(10);
             // Made inside their box: a widget moved into a styled tree later is styled a second time.
-            auto *label = new HomeText(
+            auto *label = new PaintedText(
                 [] {
                     // A lighter blue on the dark theme, where the brand blue reads poorly.
                     const QColor blue =
@@ -393,7 +393,7 @@ void BreakingStrip::paintEvent(QPaintEvent *)
 
 HomeFooter::HomeFooter(bool wide, QWidget *parent)
     : QWidget(parent), m_mark(new HomeBrandMark(true, true)),
-      m_line(new HomeText([] {
+      m_line(new PaintedText([] {
           return display::styleAt(TextRole::BodySmall, 12, QFont::Medium, 1.4, display::grey(display::theme()));
       }))
 {

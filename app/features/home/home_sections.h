@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class HomeText;
+class PaintedText;
 class QVBoxLayout;
 class StoryCard;
 
@@ -114,15 +114,15 @@ private:
     struct Row {
         NewsCategory category;
         QWidget *box;
-        HomeText *label;
+        PaintedText *label;
         StoryShelf *shelf;
     };
 
     bool m_wide;
     std::function<void(const NewsArticle &)> m_onOpen;
     QVBoxLayout *m_layout;
-    HomeText *m_heading;
-    HomeText *m_note;
+    PaintedText *m_heading;
+    PaintedText *m_note;
     QList<Row> m_rows;
 };
 
@@ -169,5 +169,5 @@ protected:
 
 private:
     HomeBrandMark *m_mark;
-    HomeText *m_line;
+    PaintedText *m_line;
 };

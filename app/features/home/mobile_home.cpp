@@ -4,6 +4,7 @@
 #include "home_controls.h"
 #include "home_sections.h"
 #include "home_slots.h"
+#include "features/listen/radio_bar.h"
 #include "home_text.h"
 
 #include "core/state/app_state.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/painted_text.h"
 #include "core/widgets/soft_icon_button.h"
 #include "core/widgets/story_feed_view.h"
 #include "core/widgets/tag_pill.h"
@@ -64,7 +66,7 @@ MobileHeader::MobileHeader(AppState &state, const home::HomeTiming &timing, QWid
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(10);
     m_language = new HomeChip(QStringLiteral("public"));
-    m_dateLine = new HomeText([] {
+    m_dateLine = new PaintedText([] {
         return display::styleAt(TextRole::BodySmall, 12, QFont::Medium, 1.3, display::grey(display::theme()));
     });
     second->addWidget(m_language, 0, Qt::AlignVCenter);
@@ -138,8 +140,8 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
     m_body->setSpacing(0);
     page->addWidget(body);
 
-    m_radio = new RadioBarSlot(body);
-    m_body->addWidget(m_radio);
+    m_radio = new RadioBar(m_state);
+    m_body->addWidget(homeBlock(m_radio, 12, body));
 
     m_carouselBox = new QWidget(body);
     m_carouselLayout = new QVBoxLayout(m_carouselBox);
@@ -157,7 +159,7 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
     m_headingRow = new QHBoxLayout(headingRow);
     m_headingRow->setContentsMargins(0, 0, 0, 0);
     m_headingRow->setSpacing(8);
-    m_heading = new HomeText([] {
+    m_heading = new PaintedText([] {
         return display::styleAt(TextRole::TitleLarge, 19, QFont::ExtraBold, 1.2, display::strongText(display::theme()));
     });
     m_count = new HomeChip(QString());

@@ -15,10 +15,10 @@ class HomeAdSlot;
 class HomeBrandMark;
 class HomeChip;
 class HomeFooter;
-class HomeText;
+class PaintedText;
 class QHBoxLayout;
 class QVBoxLayout;
-class RadioBarSlot;
+class RadioBar;
 class SoftIconButton;
 class StoryFeedView;
 class TagPill;
@@ -49,7 +49,7 @@ private:
     SoftIconButton *m_search;
     DotIconButton *m_bell;
     HomeChip *m_language;
-    HomeText *m_dateLine;
+    PaintedText *m_dateLine;
     CategoryStrip *m_strip;
 };
 
@@ -90,13 +90,13 @@ private:
     QWidget *m_content;
     QVBoxLayout *m_body;
     MobileHeader *m_header;
-    RadioBarSlot *m_radio;
+    RadioBar *m_radio;
     QWidget *m_carouselBox;
     QVBoxLayout *m_carouselLayout;
     QPointer<HeroCarousel> m_carousel;
     QWidget *m_breakingBox;
     BreakingStrip *m_breaking;
-    HomeText *m_heading;
+    PaintedText *m_heading;
     HomeChip *m_count;
     QHBoxLayout *m_headingRow;
     QPointer<TagPill> m_offline;

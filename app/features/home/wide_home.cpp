@@ -3,6 +3,7 @@
 #include "home_controls.h"
 #include "home_sections.h"
 #include "home_slots.h"
+#include "features/listen/radio_bar.h"
 #include "home_text.h"
 #include "wide_hero.h"
 
@@ -11,6 +12,7 @@
 #include "core/widgets/display_context.h"
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/painted_text.h"
 #include "core/widgets/soft_icon_button.h"
 #include "core/widgets/story_feed_view.h"
 
@@ -68,7 +70,7 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(12);
-    m_title = new HomeText([] {
+    m_title = new PaintedText([] {
         return display::styleAt(TextRole::HeadlineSmall, 28, QFont::ExtraBold, 1.15, display::strongText(display::theme()));
     });
     m_date = new HomeChip(QString());
@@ -76,7 +78,7 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
     titleRow->addWidget(m_date, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     left->addLayout(titleRow);
-    m_subline = new HomeText([] {
+    m_subline = new PaintedText([] {
         return display::styleAt(TextRole::BodyMedium, 13, QFont::Normal, 1.35, display::grey(display::theme()));
     });
     left->addWidget(m_subline);
@@ -96,8 +98,8 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
                                 m_timing.stripUnderline);
     page->addWidget(homeBlock(m_strip, 12, m_content));
 
-    m_radio = new RadioBarSlot(m_content);
-    page->addWidget(m_radio);
+    m_radio = new RadioBar(m_state);
+    page->addWidget(homeBlock(m_radio, 14, m_content));
 
     m_hero = new WideHero(m_open);
     m_heroBox = homeBlock(m_hero, 18, m_content);
@@ -107,10 +109,10 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
     auto *h = new QHBoxLayout(headingRow);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    m_heading = new HomeText([] {
+    m_heading = new PaintedText([] {
         return display::styleAt(TextRole::TitleLarge, 21, QFont::ExtraBold, 1.2, display::strongText(display::theme()));
     });
-    m_headingCount = new HomeText([] {
+    m_headingCount = new PaintedText([] {
         return display::styleAt(TextRole::LabelLarge, 12.5, QFont::DemiBold, 1.2, display::grey(display::theme()));
     });
     m_headingCount->setAlignment(Qt::AlignRight);

@@ -1,11 +1,11 @@
 #include "keyword_screen.h"
 
 #include "keyword_list.h"
-#include "page_bar.h"
 
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/infinite_feed.h"
+#include "core/widgets/page_bar.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
 #include "features/article/article_route.h"

@@ -6,9 +6,9 @@
 #include "core/services/content_api.h"
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
+#include "core/widgets/page_bar.h"
 #include "core/widgets/page_stack.h"
 #include "features/article/article_route.h"
-#include "features/keyword/page_bar.h"
 
 #include <QPainter>
 #include <QScrollArea>

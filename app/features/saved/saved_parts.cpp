@@ -55,50 +55,6 @@ void connectTheme(QWidget *widget, const std::function<void()> &restyle) {
 
 } // namespace
 
-// ---- SavedText ----
-
-SavedText::SavedText(StyleSource style, QWidget *parent) : QWidget(parent), m_style(std::move(style)) {
-    m_painter.setMaxLines(1);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    restyle();
-    connectTheme(this, [this] { restyle(); });
-}
-
-void SavedText::setText(const QString &text) {
-    if (text == m_painter.text())
-        return;
-    m_painter.setText(text);
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-void SavedText::restyle() {
-    m_painter.setStyle(m_style());
-}
-
-QSize SavedText::sizeHint() const {
-    return QSize(int(std::ceil(m_painter.naturalWidth())) + 1, int(std::ceil(m_painter.lineHeightPx())));
-}
-
-QSize SavedText::minimumSizeHint() const {
-    return QSize(24, int(std::ceil(m_painter.lineHeightPx())));
-}
-
-void SavedText::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    m_painter.paint(&painter, QRectF(rect()), Qt::AlignVCenter);
-}
-
-void SavedText::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange) {
-        restyle();
-        update();
-    }
-    QWidget::changeEvent(event);
-}
-
 // ---- SavedTextButton ----
 
 SavedTextButton::SavedTextButton(std::function<void()> onTap, QWidget *parent)

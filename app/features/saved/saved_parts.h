@@ -13,31 +13,6 @@ class QVariantAnimation;
 
 // The smaller pieces of the saved screen. All are painted and follow the theme in force.
 
-// A plain text in a style asked for again whenever the theme changes; one line cut with an ellipsis.
-class SavedText : public QWidget {
-    Q_OBJECT
-public:
-    using StyleSource = std::function<TextStyle()>;
-
-    explicit SavedText(StyleSource style, QWidget *parent = nullptr);
-
-    QString text() const { return m_painter.text(); }
-    void setText(const QString &text);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void restyle();
-
-    StyleSource m_style;
-    TextPainter m_painter;
-};
-
 // A brand-blue text button without a frame (the header's "Manage", "Done" and "Clear history").
 class SavedTextButton : public TappableWidget {
     Q_OBJECT

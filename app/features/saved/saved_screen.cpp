@@ -9,6 +9,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/infinite_feed.h"
+#include "core/widgets/painted_text.h"
 #include "features/article/article_route.h"
 #include "features/shell/width_mode.h"
 
@@ -133,18 +134,18 @@ SavedScreen::SavedScreen(AppState &state, QWidget *parent, SavedScreenOptions op
     auto *titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(4);
-    m_title = new SavedText(
+    m_title = new PaintedText(
         [] {
             return display::styleAt(TextRole::HeadlineSmall, 29, QFont::ExtraBold, 1.15,
                                     display::strongText(display::theme()));
         },
-        column);
-    m_subtitle = new SavedText(
+        1, column);
+    m_subtitle = new PaintedText(
         [] {
             return display::styleAt(TextRole::BodySmall, 10.5, QFont::Normal, 1.3,
                                     display::grey(display::theme()));
         },
-        column);
+        1, column);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);

@@ -2,6 +2,7 @@
 
 #include "core/models/clock.h"
 #include "core/models/news_article.h"
+#include "core/widgets/painted_text.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,6 @@ class QScrollArea;
 class QVBoxLayout;
 class SavedListView;
 class SavedTabs;
-class SavedText;
 class SavedTextButton;
 
 struct SavedScreenOptions {
@@ -54,8 +54,8 @@ public:
 
     // For tests and previews.
     QScrollArea *scrollArea() const { return m_scroll; }
-    SavedText *titleText() const { return m_title; }
-    SavedText *subtitleText() const { return m_subtitle; }
+    PaintedText *titleText() const { return m_title; }
+    PaintedText *subtitleText() const { return m_subtitle; }
     // The header's button, shown only when it has something to do.
     SavedTextButton *actionButton() const { return m_action; }
     SavedTabs *tabs() const { return m_tabs; }
@@ -87,8 +87,8 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_page;
     QVBoxLayout *m_column;
-    SavedText *m_title;
-    SavedText *m_subtitle;
+    PaintedText *m_title;
+    PaintedText *m_subtitle;
     SavedTextButton *m_action;
     SavedTabs *m_tabs;
     SavedListView *m_list;

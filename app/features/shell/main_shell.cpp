@@ -15,6 +15,7 @@
 #include "core/widgets/theme_controller.h"
 #include "features/article/article_route.h"
 
+#include "features/account/profile_screen.h"
 #include "features/channels/channels_screen.h"
 #include "features/home/home_screen.h"
 #include "features/saved/saved_screen.h"
@@ -815,51 +816,6 @@ private:
     bool m_backgroundDark = false;
 };
 
-// ---- Sections without their screen yet --------------------------------------------------------------------
-
-class InterimSection : public QWidget {
-public:
-    InterimSection(AppState &state, int index, QWidget *parent)
-        : QWidget(parent), m_state(state), m_index(index) {
-        setObjectName(QStringLiteral("interimSection%1").arg(index));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(32, 32, 32, 32);
-        connect(&m_state, &AppState::changed, this, [this]() { refresh(); });
-        refresh();
-    }
-
-    EmptyState *emptyState() const { return m_empty; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), theme().scaffoldBackground());
-    }
-
-private:
-    void refresh() {
-        const QString code = m_state.language().code();
-        if (code == m_code)
-            return;
-        m_code = code;
-        const L10n l10n(m_state.language());
-        const SectionEntry &entry = kSections[size_t(m_index)];
-        delete m_empty;
-        m_empty =
-            new EmptyState({QString::fromLatin1(entry.icon), l10n.t(QString::fromLatin1(entry.labelKey)),
-                            l10n.t(QStringLiteral("comingSoon")), QString()},
-                           {}, this);
-        m_empty->setMaximumWidth(420);
-        m_column->addWidget(m_empty, 0, Qt::AlignCenter);
-    }
-
-    AppState &m_state;
-    int m_index;
-    QVBoxLayout *m_column = nullptr;
-    EmptyState *m_empty = nullptr;
-    QString m_code;
-};
-
 } // namespace
 
 // ---- The shell --------------------------------------------------------------------------------------------
@@ -998,18 +954,17 @@ void MainShell::refresh() {
 }
 
 QWidget *MainShell::makeSectionScreen(int index, QWidget *parent) {
-    // The profile shows a plain interim view until its screen exists.
     switch (index) {
-    case 0:
-        return new HomeScreen(m_state, parent);
     case 1:
         return new ChannelsScreen(m_state, parent);
     case 2:
         return new SearchScreen(m_state, parent);
     case 3:
         return new SavedScreen(m_state, parent);
+    case 4:
+        return new ProfileScreen(m_state, parent);
     default:
-        return new InterimSection(m_state, index, parent);
+        return new HomeScreen(m_state, parent);
     }
 }
 

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/models/news_article.h"
+#include "core/services/keyword_analysis.h"
+
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppState;
+class QTextLayout;
+class QVariantAnimation;
+
+// A run of consecutive paragraphs of an article, painted in one widget: the first paragraph of the
+// article a little larger and heavier, the well-known names in each paragraph as dotted blue links, and
+// the paragraph being read aloud marked. The mark follows the read-aloud controller by repainting only;
+// the laid-out text (keyword search included) is kept until the width, the text scale or the theme
+// changes, because the controller notifies many times a second while it plays.
+class ArticleParagraphs : public QWidget {
+    Q_OBJECT
+public:
+    // `first` is the index in the article of the first paragraph of this run.
+    ArticleParagraphs(AppState &state, NewsArticle article, int first, QStringList paragraphs,
+                      std::function<void(int)> onParagraphTap, std::function<void(const QString &)> onKeyword,
+                      QWidget *parent = nullptr);
+    ~ArticleParagraphs() override;
+
+    int first() const { return m_first; }
+    const QStringList &paragraphs() const { return m_paragraphs; }
+    // The article index of the marked paragraph, or -1.
+    int markedParagraph() const;
+    const QList<KeywordHit> &hits(int localIndex) const;
+    // Where paragraph `localIndex` of this run stands, and a point on a keyword hit of it.
+    QRectF paragraphRect(int localIndex) const;
+    QPointF hitPoint(int localIndex, int hitIndex) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Block;
+    struct Layout;
+    const Layout &layoutFor(int width) const;
+    // Paragraph (local index) and keyword (index into its hits, -1 for none) under `position`.
+    std::pair<int, int> locate(const QPointF &position) const;
+
+    AppState &m_state;
+    NewsArticle m_article;
+    int m_first;
+    QStringList m_paragraphs;
+    QList<QList<KeywordHit>> m_hits;
+    std::function<void(int)> m_onParagraphTap;
+    std::function<void(const QString &)> m_onKeyword;
+    mutable std::unique_ptr<Layout> m_layout;
+    QPointF m_pressAt;
+    bool m_pressed = false;
+    int m_shownMark = -1;
+    int m_fadingMark = -1;
+    QVariantAnimation *m_fade = nullptr;
+};
+
+// Where the inline pictures of an article stand: for every place 0..n (n paragraphs; place p follows the
+// first p paragraphs) the pictures in their order. Pictures without an address and the cover are left out.
+QList<QList<ArticleImage>> placeArticleImages(const NewsArticle &article, int paragraphCount);
+
+// The body of an article: inline pictures, paragraph runs and, after the second of more than two
+// paragraphs, the compact advertisement.
+class ArticleBody : public QWidget {
+    Q_OBJECT
+public:
+    ArticleBody(AppState &state, const NewsArticle &article, std::function<void(int)> onParagraphTap,
+                QWidget *parent = nullptr);
+
+    const QList<ArticleParagraphs *> &runs() const { return m_runs; }
+    // In order from the top: "p:<first>-<last>", "img:<url>", "ad".
+    const QStringList &outline() const { return m_outline; }
+
+private:
+    QList<ArticleParagraphs *> m_runs;
+    QStringList m_outline;
+};
+
+// The article's tags as "# tag" pills under a "Topics" heading; a tap searches for the tag. Nothing when
+// the article has no tags in the language.
+class ArticleTags : public QWidget {
+    Q_OBJECT
+public:
+    ArticleTags(AppState &state, const NewsArticle &article, QWidget *parent = nullptr);
+};
