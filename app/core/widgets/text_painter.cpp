@@ -1,7 +1,9 @@
 #include "text_painter.h"
 
 #include <QFontMetricsF>
+#include <QCache>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPainter>
 #include <QScreen>
 #include <QTextBoundaryFinder>
@@ -82,6 +84,7 @@ QList<QTextLayout::FormatRange> formatsFor(const std::vector<Range> &ranges, con
 
 struct TextPainter::Layout {
     qreal width = -1;
+    QList<TextHighlight> highlights; // the ranges below point into this copy
     QString text; // the laid-out text (line separators in place of line breaks)
     QTextLayout main;
     int mainLines = 0; // lines of `main` that are shown
@@ -105,7 +108,7 @@ TextPainter::TextPainter(const QString &text, const TextStyle &style) : m_text(t
 TextPainter::TextPainter(const TextPainter &other)
     : m_text(other.m_text), m_font(other.m_font), m_color(other.m_color), m_lineHeight(other.m_lineHeight),
       m_maxLines(other.m_maxLines), m_alignment(other.m_alignment), m_highlights(other.m_highlights),
-      m_naturalWidth(other.m_naturalWidth)
+      m_layout(other.m_layout), m_naturalWidth(other.m_naturalWidth)
 {
 }
 
@@ -120,6 +123,7 @@ TextPainter &TextPainter::operator=(const TextPainter &other)
         m_alignment = other.m_alignment;
         m_highlights = other.m_highlights;
         invalidate();
+        m_layout = other.m_layout;
         m_naturalWidth = other.m_naturalWidth;
     }
     return *this;
@@ -194,15 +198,40 @@ const TextPainter::Layout &TextPainter::layoutFor(qreal width) const
     if (m_layout && qFuzzyCompare(m_layout->width, width))
         return *m_layout;
 
-    auto layout = std::make_unique<Layout>();
+    // Everything the layout depends on; colours outside the highlights are applied when painting.
+    QString key = m_text;
+    key += QChar(0x1F) + m_font.toString() + QChar(0x1F) + QString::number(m_lineHeight, 'g', 10) + QChar(0x1F) +
+           QString::number(m_maxLines) + QChar(0x1F) + QString::number(int(m_alignment)) + QChar(0x1F) +
+           QString::number(width, 'g', 10);
+    for (const TextHighlight &h : m_highlights) {
+        key += QChar(0x1E) + QString::number(h.start) + u',' + QString::number(h.length) + u',' +
+               QString::number(h.foreground.isValid() ? h.foreground.rgba() : 0, 16) + u',' +
+               QString::number(h.background.isValid() ? h.background.rgba() : 0, 16) + u',' +
+               QString::number(h.weight) + u',' + QString::number(h.backgroundRadius, 'g', 6) +
+               (h.foreground.isValid() ? u'f' : u'-') + (h.background.isValid() ? u'b' : u'-');
+    }
+    static QMutex cacheLock;
+    // Bounded by text length: a few thousand card titles and summaries, or a few long articles.
+    static QCache<QString, std::shared_ptr<const Layout>> cache(1 << 20);
+    const auto cost = [](const QString &text) { return 64 + qsizetype(text.size()); };
+    {
+        QMutexLocker locker(&cacheLock);
+        if (const std::shared_ptr<const Layout> *known = cache.object(key)) {
+            m_layout = *known;
+            return *m_layout;
+        }
+    }
+
+    auto layout = std::make_shared<Layout>();
     layout->width = width;
     layout->text = layoutText(m_text);
+    layout->highlights = m_highlights;
     const int length = int(layout->text.size());
 
     QTextOption option(m_alignment | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(Qt::LeftToRight);
-    layout->mainRanges = clippedRanges(m_highlights, 0, length);
+    layout->mainRanges = clippedRanges(layout->highlights, 0, length);
     layout->main.setText(layout->text);
     layout->main.setFont(m_font);
     layout->main.setTextOption(option);
@@ -274,7 +303,7 @@ const TextPainter::Layout &TextPainter::layoutFor(qreal width) const
             shown.append(kEllipsis);
             auto l = std::make_unique<QTextLayout>(shown, m_font);
             l->setTextOption(single);
-            auto ranges = clippedRanges(m_highlights, start, start + kept);
+            auto ranges = clippedRanges(layout->highlights, start, start + kept);
             l->setFormats(formatsFor(ranges, m_font));
             l->beginLayout();
             QTextLine line = l->createLine();
@@ -312,6 +341,10 @@ const TextPainter::Layout &TextPainter::layoutFor(qreal width) const
     if (count == 0)
         y = box; // an empty text still takes one line
     layout->size = QSizeF(std::ceil(widest), std::ceil(y));
+    {
+        QMutexLocker locker(&cacheLock);
+        cache.insert(key, new std::shared_ptr<const Layout>(layout), cost(m_text));
+    }
     m_layout = std::move(layout);
     return *m_layout;
 }

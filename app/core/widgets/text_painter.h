@@ -98,6 +98,8 @@ private:
     int m_maxLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     QList<TextHighlight> m_highlights;
-    mutable std::unique_ptr<Layout> m_layout;
+    // Shared: painters of the same text, style and width (the cards of a screen made anew, a tab opened
+    // again) use one layout from a process-wide cache.
+    mutable std::shared_ptr<const Layout> m_layout;
     mutable qreal m_naturalWidth = -1; // < 0: not measured since the last change
 };

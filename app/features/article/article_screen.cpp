@@ -27,6 +27,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -82,13 +83,25 @@ public:
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(std::ceil(m_draw(nullptr, width, *this))); }
+    // Measuring lays out every text of the block; the layouts ask for the same few widths many times per
+    // pass, so the answers are kept until the block is refreshed.
+    int heightForWidth(int width) const override {
+        const auto known = m_heights.constFind(width);
+        if (known != m_heights.cend())
+            return *known;
+        const int height = int(std::ceil(m_draw(nullptr, width, *this)));
+        if (m_heights.size() > 8)
+            m_heights.clear();
+        m_heights.insert(width, height);
+        return height;
+    }
     QSize sizeHint() const override {
         const int w = width() > 0 ? width() : 600;
         return {w, heightForWidth(w)};
     }
     QSize minimumSizeHint() const override { return {60, 0}; }
     void refresh() {
+        m_heights.clear();
         updateGeometry();
         update();
     }
@@ -112,6 +125,7 @@ protected:
 private:
     Draw m_draw;
     std::function<void()> m_onTap;
+    mutable QHash<int, int> m_heights; // width -> height since the last refresh
 };
 
 void paintBox(QPainter *painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border) {
@@ -445,7 +459,8 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget(m_scroll);
+    // Made inside the viewport: a column moved in by setWidget would be styled a second time.
+    auto *page = new QWidget(m_scroll->viewport());
     page->setObjectName(QStringLiteral("articlePage"));
     auto *centre = new QHBoxLayout(page);
     centre->setContentsMargins(28, 18, 28, 48);
@@ -650,7 +665,7 @@ void ArticleScreen::buildColumn() {
         strip->setFrameShape(QFrame::NoFrame);
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        auto *row = new QWidget(strip);
+        auto *row = new QWidget(strip->viewport());
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(10);
@@ -873,8 +888,12 @@ void ArticleScreen::refresh() {
     } else {
         if (m_saveShownFilled != m_state.isBookmarked(m_article.id()))
             buildToolbarActions();
-        for (Block *painted : m_column->findChildren<Block *>())
-            painted->refresh();
+        // Blocks have no meta-object of their own: a typed child search would also return every other
+        // tappable widget of the column (the advertisement card among them).
+        for (TappableWidget *child : m_column->findChildren<TappableWidget *>()) {
+            if (auto *painted = dynamic_cast<Block *>(child))
+                painted->refresh();
+        }
     }
     m_breadcrumb->update();
     m_comments->refresh();
