@@ -33,8 +33,3 @@ void HomeAdSlot::setAd(const AdCreative &ad, bool placed) {
     show();
 }
 
-RadioBarSlot::RadioBarSlot(QWidget *parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(0);
-    hide();
-}

@@ -47,12 +47,3 @@ private:
     AdCard *m_card = nullptr;
     TapHandler m_onTap;
 };
-
-// Where the online radio's card goes, at the top of both home layouts.
-class RadioBarSlot : public QWidget {
-    Q_OBJECT
-public:
-    explicit RadioBarSlot(QWidget *parent = nullptr);
-
-    QSize sizeHint() const override { return QSize(0, 0); }
-};
