@@ -3,8 +3,6 @@
 #include "features/translation/translation_text.h"
 
 #include "core/l10n/l10n.h"
-#include "core/platform/file_selector.h"
-#include "core/platform/platform_registry.h"
 #include "core/services/api_exceptions.h"
 #include "core/services/article_pdf_service.h"
 #include "core/services/translation_api.h"
@@ -428,18 +426,15 @@ void TranslatedArticlePage::exportTranslationPdf() {
         .title = m_translation->title,
     };
     const QString suggested = translation::pdfFileName(m_target, m_article.id());
-    FileSelector *selector = m_state.platform().fileSelector();
     QPointer<TranslatedArticlePage> self(this);
     m_state.detach([](QPointer<TranslatedArticlePage> page, TranslationPdfRequest request, QString suggested,
-                      FileSelector *selector, AppLanguage language) -> QCoro::Task<void> {
+                      AppState &state, AppLanguage language) -> QCoro::Task<void> {
         const L10n l10n(language);
         try {
             const QByteArray bytes = co_await ArticlePdfService::buildTranslation(std::move(request));
-            if (!selector)
-                throw std::runtime_error("no save dialog");
             QStringList extensions;
             extensions.append(QStringLiteral("pdf"));
-            const std::optional<QString> path = co_await selector->getSaveLocation(suggested, extensions);
+            const std::optional<QString> path = co_await state.chooseSaveLocation(suggested, extensions);
             if (!path || path->isEmpty())
                 co_return;
             QSaveFile file(*path);
@@ -454,5 +449,5 @@ void TranslatedArticlePage::exportTranslationPdf() {
                 page->notify(l10n.translationActionLabel(QStringLiteral("translationPdfError")) +
                              QStringLiteral(": ") + backend::failureText(failure));
         }
-    }(self, std::move(request), suggested, selector, m_state.language()));
+    }(self, std::move(request), suggested, m_state, m_state.language()));
 }
