@@ -96,12 +96,8 @@ struct Recorder {
 
 // QTest's own waiting polls the event queue between short sleeps, which leaves the media pipeline's bus
 // messages waiting for hundreds of milliseconds; a real event loop delivers them as they come.
-// The limits given are what an idle machine needs; the suite runs beside eighty other tests, where a pipeline
-// may take several times as long to start, so each limit is stretched (a condition met returns at once).
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    constexpr int kLoadAllowance = 4;
-    timeoutMs *= kLoadAllowance;
     QElapsedTimer elapsed;
     elapsed.start();
     QEventLoop loop;
@@ -119,9 +115,7 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 
 void runFor(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitUntil([] { return false; }, ms);
 }
 
 std::unique_ptr<AudioPlayer> newPlayer()
