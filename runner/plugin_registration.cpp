@@ -8,6 +8,7 @@
 #include "passkeys/passkeys_plugin.h"
 #include "secure_storage/secure_storage_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
+#include "video_player/video_player_plugin.h"
 
 void RegisterAppPlugins(PlatformRegistry &registry)
 {
@@ -17,4 +18,5 @@ void RegisterAppPlugins(PlatformRegistry &registry)
     registerSecureStoragePlugin(registry.registrarFor(pluginnames::kSecureStorage));
     registerPasskeysPlugin(registry.registrarFor(pluginnames::kPasskeys));
     registerUrlLauncherPlugin(registry.registrarFor(pluginnames::kUrlLauncher));
+    registerVideoPlayerPlugin(registry.registrarFor(pluginnames::kVideoPlayer));
 }

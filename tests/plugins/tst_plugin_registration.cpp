@@ -28,7 +28,8 @@ private slots:
         }
         QCOMPARE(registered, expectedPresent);
         QCOMPARE(registered.removeDuplicates(), 0);
-        QVERIFY(registered.size() >= 6);
+        QVERIFY(registered.size() >= 7);
+        QCOMPARE(registered.last(), QString::fromLatin1(pluginnames::kVideoPlayer));
 
         QVERIFY(registry.createAudioPlayer() != nullptr);
         QVERIFY(registry.fileSelector() != nullptr);
@@ -36,6 +37,7 @@ private slots:
         QVERIFY(registry.secureStorage() != nullptr);
         QVERIFY(registry.passkeys() != nullptr);
         QVERIFY(registry.urlLauncher() != nullptr);
+        QVERIFY(registry.videoPlayer() != nullptr);
     }
 };
 

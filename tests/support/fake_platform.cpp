@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 
+#include <QCoro/QCoroSignal>
 #include <QLabel>
 
 void FakeAudioPlayer::setSourceBytes(const QByteArray &bytes, const QString &nameHint)
@@ -212,13 +213,67 @@ QCoro::Task<bool> FakeUrlLauncher::launch(QUrl url)
     co_return succeed;
 }
 
-QWidget *FakeVideoPlayer::createView(const QUrl &url, QWidget *parent)
+QCoro::Task<double> FakeVideo::initialize()
 {
-    created.append(url);
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(url.toString());
-    return label;
+    ++m_record->initializeCalls;
+    if (!m_settled)
+        co_await qCoro(this, &FakeVideo::settled);
+    if (m_failure)
+        throw VideoPlayerError(*m_failure);
+    co_return m_aspect;
+}
+
+QCoro::Task<void> FakeVideo::release()
+{
+    ++m_record->releaseCalls;
+    co_return;
+}
+
+void FakeVideo::succeed(double aspect)
+{
+    m_aspect = aspect;
+    m_settled = true;
+    emit settled();
+}
+
+void FakeVideo::fail(const QString &message)
+{
+    m_failure = message;
+    m_settled = true;
+    emit settled();
+}
+
+std::unique_ptr<VideoPlayer::Video> FakeVideoPlayer::createVideo(const QUrl &url)
+{
+    if (createFailure)
+        throw VideoPlayerError(*createFailure);
+    auto record = std::make_shared<FakeVideoRecord>();
+    record->url = url;
+    records.push_back(record);
+    auto video = std::make_unique<FakeVideo>(record);
+    videos.emplace_back(video.get());
+    return video;
+}
+
+QWidget *FakeVideoPlayer::createControls(Video &video, const ControlsOptions &options, QWidget *parent)
+{
+    if (controlsFailure)
+        throw VideoPlayerError(*controlsFailure);
+    auto *fake = dynamic_cast<FakeVideo *>(&video);
+    const std::shared_ptr<FakeVideoRecord> record = fake ? fake->record() : nullptr;
+    auto *controls = new QLabel(parent);
+    controls->setObjectName(QStringLiteral("fakeVideoControls"));
+    controls->setTextFormat(Qt::PlainText);
+    controls->setText(video.url().toString());
+    if (options.placeholder)
+        options.placeholder->setParent(controls);
+    if (record) {
+        ++record->controlsMade;
+        ++record->controlsAlive;
+        record->options = options;
+        QObject::connect(controls, &QObject::destroyed, [record] { --record->controlsAlive; });
+    }
+    return controls;
 }
 
 FakePlatform::FakePlatform()

@@ -3,11 +3,14 @@
 #include "core/platform/platform_registry.h"
 
 #include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Fakes of every native plugin. Each records what the application asked of it and answers as scripted.
@@ -124,10 +127,53 @@ public:
     QList<QUrl> launched;
 };
 
+// What happened to one video the application made; kept after the video is gone.
+struct FakeVideoRecord {
+    QUrl url;
+    int releaseCalls = 0;
+    bool destroyed = false;
+    int initializeCalls = 0;
+    int controlsMade = 0;
+    int controlsAlive = 0;
+    VideoPlayer::ControlsOptions options; // of the last controls; the placeholder pointer only tells there was one
+    bool released() const { return releaseCalls > 0 || destroyed; }
+};
+
+// A video whose initialisation ends when the test says so.
+class FakeVideo : public QObject, public VideoPlayer::Video {
+    Q_OBJECT
+public:
+    FakeVideo(std::shared_ptr<FakeVideoRecord> record) : m_record(std::move(record)) {}
+    ~FakeVideo() override { m_record->destroyed = true; }
+    QUrl url() const override { return m_record->url; }
+    QCoro::Task<double> initialize() override;
+    QCoro::Task<void> release() override;
+
+    void succeed(double aspect);
+    void fail(const QString &message);
+    const std::shared_ptr<FakeVideoRecord> &record() const { return m_record; }
+
+signals:
+    void settled();
+
+private:
+    std::shared_ptr<FakeVideoRecord> m_record;
+    bool m_settled = false;
+    std::optional<QString> m_failure;
+    double m_aspect = 0;
+};
+
 class FakeVideoPlayer : public VideoPlayer {
 public:
-    QWidget *createView(const QUrl &url, QWidget *parent) override;
-    QList<QUrl> created;
+    std::unique_ptr<Video> createVideo(const QUrl &url) override;
+    QWidget *createControls(Video &video, const ControlsOptions &options, QWidget *parent) override;
+
+    // Every video made, in order, and the live ones (null once destroyed).
+    std::vector<std::shared_ptr<FakeVideoRecord>> records;
+    std::vector<QPointer<FakeVideo>> videos;
+    // When set, createVideo or createControls throws VideoPlayerError with this message.
+    std::optional<QString> createFailure;
+    std::optional<QString> controlsFailure;
 };
 
 // A registry holding one fake of each kind; the audio factory hands out fresh players and keeps them visible.

@@ -6,10 +6,11 @@
 #include "core/widgets/ad_card.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/news_image.h"
 #include "core/widgets/painted_text.h"
 #include "core/widgets/tag_pill.h"
 #include "core/widgets/theme_controller.h"
+#include "features/article/article_image_card.h"
+#include "features/article/article_video.h"
 #include "features/keyword/keyword_screen.h"
 
 #include <QEvent>
@@ -195,8 +196,10 @@ int ArticleParagraphs::heightForWidth(int width) const {
 }
 
 QSize ArticleParagraphs::sizeHint() const {
+    // Not yet placed, the width is Qt's default for a new widget (100): measuring the paragraphs there
+    // would lay them all out at a width they are never shown at, so the height is taken at the column's.
     const int w = width() > 0 ? width() : 640;
-    return {w, heightForWidth(w)};
+    return {w, heightForWidth(testAttribute(Qt::WA_Resized) ? w : 800)};
 }
 
 QSize ArticleParagraphs::minimumSizeHint() const {
@@ -295,32 +298,6 @@ QList<QList<ArticleImage>> placeArticleImages(const NewsArticle &article, int pa
     return places;
 }
 
-namespace {
-
-// One inline picture with its caption.
-QWidget *imageCard(const ArticleImage &image, QWidget *parent) {
-    auto *card = new QWidget(parent);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(6);
-    auto *picture = new NewsImage(QString(), image.url, image.alt, card);
-    picture->setCornerRadius(14);
-    picture->setMinimumHeight(220);
-    picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    picture->setFixedHeight(300);
-    column->addWidget(picture);
-    if (!image.caption.isEmpty()) {
-        auto *caption = new PaintedText(
-            [] { return display::styleAt(TextRole::BodySmall, 12.5, -1, 1.45, display::grey(display::theme())); }, 0,
-            card);
-        caption->setText(image.caption);
-        column->addWidget(caption);
-    }
-    return card;
-}
-
-} // namespace
-
 ArticleBody::ArticleBody(AppState &state, const NewsArticle &article, std::function<void(int)> onParagraphTap,
                          QWidget *parent)
     : QWidget(parent) {
@@ -334,6 +311,14 @@ ArticleBody::ArticleBody(AppState &state, const NewsArticle &article, std::funct
         // The keyword page reports the click itself.
         openKeywordPage(this, state, keyword);
     };
+    if (!article.videoUrl().isEmpty()) {
+        auto *video = new ArticleVideo(state, article.videoUrl(), article.imageUrl(), this);
+        video->setCornerRadius(14);
+        column->addWidget(video);
+        column->addSpacing(14);
+        m_video = video;
+        m_outline.append(QStringLiteral("video:") + article.videoUrl());
+    }
     int runStart = 0;
     auto closeRun = [&](int end) {
         if (end <= runStart)
@@ -347,7 +332,7 @@ ArticleBody::ArticleBody(AppState &state, const NewsArticle &article, std::funct
     };
     auto addImages = [&](int place) {
         for (const ArticleImage &image : places.at(place)) {
-            column->addWidget(imageCard(image, this));
+            column->addWidget(new ArticleImageCard(image.url, image.alt, image.caption, this));
             m_outline.append(QStringLiteral("img:") + image.url);
         }
     };

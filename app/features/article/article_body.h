@@ -12,6 +12,7 @@
 #include <memory>
 
 class AppState;
+class ArticleVideo;
 class QTextLayout;
 class QVariantAnimation;
 
@@ -77,8 +78,8 @@ private:
 // first p paragraphs) the pictures in their order. Pictures without an address and the cover are left out.
 QList<QList<ArticleImage>> placeArticleImages(const NewsArticle &article, int paragraphCount);
 
-// The body of an article: inline pictures, paragraph runs and, after the second of more than two
-// paragraphs, the compact advertisement.
+// The body of an article: the video when it has one, inline pictures, paragraph runs and, after the
+// second of more than two paragraphs, the compact advertisement.
 class ArticleBody : public QWidget {
     Q_OBJECT
 public:
@@ -86,11 +87,14 @@ public:
                 QWidget *parent = nullptr);
 
     const QList<ArticleParagraphs *> &runs() const { return m_runs; }
-    // In order from the top: "p:<first>-<last>", "img:<url>", "ad".
+    // In order from the top: "video:<url>", "p:<first>-<last>", "img:<url>", "ad".
     const QStringList &outline() const { return m_outline; }
+    // Null when the article has no video.
+    ArticleVideo *video() const { return m_video; }
 
 private:
     QList<ArticleParagraphs *> m_runs;
+    ArticleVideo *m_video = nullptr;
     QStringList m_outline;
 };
 
