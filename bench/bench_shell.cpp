@@ -72,13 +72,17 @@ struct Fixture {
         h.drain();
     }
 
-    // The queued refresh runs, then the window paints one whole frame.
+    // The queued refresh runs, then the window paints one whole frame. The update requests posted while
+    // refreshing are held back, as the event loop would merge them into that one frame; letting them through
+    // would paint the changed parts twice and count a second paint the reader never waits for.
     void frame()
     {
         QElapsedTimer clock;
         clock.start();
+        window->installEventFilter(&holdUpdates);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window->removeEventFilter(&holdUpdates);
         refreshNs += clock.nsecsElapsed();
         clock.restart();
         window->repaint();
@@ -108,6 +112,9 @@ struct Fixture {
 
     NewsArticle article(int i) const { return state->repository().articles().at(i); }
 
+    struct HoldUpdates : QObject {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+    } holdUpdates;
     H h;
     AppState *state = nullptr;
     ThemeController theme;

@@ -17,6 +17,9 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -385,6 +388,7 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
     m_state->setSection(3);
     w.settle();
     QVERIFY2(!search, "only the shown section's screen exists");
+    QPointer<QWidget> saved = w.shell->content();
 
     m_state->openArticle(demo(*m_state, kA));
     w.settle();
@@ -398,21 +402,55 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
     QVERIFY(view->block(QStringLiteral("heading")));
     QVERIFY2(view->titlePixelSize() > 2 * QFontInfo(QApplication::font()).pixelSize() - 1,
              qPrintable(QString::number(view->titlePixelSize())));
+    QVERIFY2(saved && !saved->isVisible(), "the section's screen waits behind the article");
     if (backButton) {
         click(view->backButton());
         QCOMPARE(m_state->activeArticleId(), std::nullopt);
         QCOMPARE(m_state->section(), 0);
         QCOMPARE(tabIds(*m_state), QStringList{kA});
+        w.settle();
+        QVERIFY2(!saved, "another section's screen takes its place");
+    } else {
+        m_state->closeTab(kA);
+        w.settle();
+        QCOMPARE(w.shell->content(), saved.data());
+        QVERIFY(saved->isVisible());
+        m_state->openArticle(demo(*m_state, kA));
+        w.settle();
     }
 
-    // Another active tab is another article screen.
+    // Another active tab is another article screen. The one put aside stays while its tab is open: shown
+    // again it is the same screen (its column is not made again), started afresh from the top with the
+    // voice handed back to its article; it goes with its tab.
     m_state->openArticle(demo(*m_state, kB));
     w.settle();
-    QPointer<QWidget> first = w.shell->content();
+    QPointer<ArticleScreen> first = qobject_cast<ArticleScreen *>(w.shell->content());
+    QVERIFY(first);
+    QTRY_COMPARE(m_state->readAloud().article()->id(), kB);
+    QPointer<QWidget> firstHeading = first->block(QStringLiteral("heading"));
+    QScrollBar *scroll = first->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    QVERIFY(first->progress() > 0.5);
     m_state->openArticle(demo(*m_state, kC));
     w.settle();
-    QVERIFY(!first);
     QCOMPARE(qobject_cast<ArticleScreen *>(w.shell->content())->article().id(), kC);
+    QVERIFY(first && !first->isVisible());
+    QTRY_COMPARE(m_state->readAloud().article()->id(), kC);
+
+    m_state->activateTab(kB);
+    w.settle();
+    QCOMPARE(w.shell->content(), first.data());
+    QVERIFY(first->isVisible());
+    QVERIFY(firstHeading);
+    QCOMPARE(scroll->value(), 0);
+    QCOMPARE(first->progress(), 0.0);
+    QTRY_COMPARE(m_state->readAloud().article()->id(), kB);
+
+    m_state->activateTab(kC);
+    w.settle();
+    m_state->closeTab(kB);
+    w.settle();
+    QVERIFY2(!first, "a closed tab's screen goes with it");
 }
 
 void TestMainShell::sidebarSelectionAndChannels()

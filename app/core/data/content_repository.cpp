@@ -152,28 +152,42 @@ const QList<AdCreative> &ContentRepository::defaultAds()
 QList<NewsArticle> ContentRepository::forLanguage(AppLanguage language) const
 {
     const QString code = language.code();
+    LanguageLists &lists = *d->lists;
+    {
+        std::lock_guard guard(lists.lock);
+        const auto kept = lists.newestFirst.constFind(code);
+        if (kept != lists.newestFirst.constEnd())
+            return *kept;
+    }
     QList<NewsArticle> available;
     available.reserve(d->articles.size());
     for (const NewsArticle &article : d->articles) {
         if (hasText(article, code))
             available.append(article);
     }
-    return newestFirst(available);
+    available = newestFirst(available);
+    std::lock_guard guard(lists.lock);
+    lists.newestFirst.insert(code, available);
+    return available;
 }
 
 QList<NewsArticle> ContentRepository::feed(AppLanguage language, const FeedOptions &options) const
 {
-    const QString code = language.code();
     const bool allCategories = options.category == NewsCategory::top;
     const bool anySubcategory = !options.subcategory || options.subcategory->isEmpty();
+    // Newest first in any case, so that equal view counts fall back to the newer article; narrowing the
+    // language's sorted list keeps that order.
+    const QList<NewsArticle> available = forLanguage(language);
     QList<NewsArticle> chosen;
-    for (const NewsArticle &article : d->articles) {
-        if ((allCategories || article.category() == options.category) &&
-            (anySubcategory || article.subcategory() == *options.subcategory) && hasText(article, code))
-            chosen.append(article);
+    if (allCategories && anySubcategory) {
+        chosen = available;
+    } else {
+        for (const NewsArticle &article : available) {
+            if ((allCategories || article.category() == options.category) &&
+                (anySubcategory || article.subcategory() == *options.subcategory))
+                chosen.append(article);
+        }
     }
-    // Newest first in any case, so that equal view counts fall back to the newer article.
-    chosen = newestFirst(chosen);
     return options.mostRead ? mostViewedFirst(chosen) : chosen;
 }
 

@@ -6,11 +6,13 @@
 #include "core/models/news_category.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // What ContentRepository::feed narrows to. (Outside the class so that it can be a defaulted argument there.)
@@ -26,8 +28,8 @@ struct ContentFeedOptions {
 // make over them. Immutable: a refresh builds a new repository and replaces the old one whole. Copies share
 // one block of data, so passing a repository around costs a reference count.
 //
-// Every query filters and sorts the whole list afresh and returns a new list; at most about a thousand
-// articles are held, which keeps the feed queries well under a millisecond without any index.
+// The newest-first list of each language is sorted once per repository and kept (screens ask for it many times
+// a frame: feeds, related and neighbouring stories); every other query filters that list or the whole one.
 class ContentRepository {
 public:
     struct Contents {
@@ -80,9 +82,15 @@ public:
                                  const QList<NewsCategory> &recentCategories = {}) const;
 
 private:
+    struct LanguageLists {
+        std::mutex lock;
+        QHash<QString, QList<NewsArticle>> newestFirst;
+    };
     struct Data {
         QList<NewsArticle> articles;
         QList<AdCreative> ads;
+        // Filled on first use; the repository stays immutable to its readers.
+        std::shared_ptr<LanguageLists> lists = std::make_shared<LanguageLists>();
     };
     std::shared_ptr<const Data> d;
 };

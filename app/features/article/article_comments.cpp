@@ -85,7 +85,7 @@ public:
             h += row.heightForWidth(width) + kRowGap;
         return int(std::ceil(h));
     }
-    QSize sizeHint() const override { return {400, heightForWidth(width() > 0 ? width() : 400)}; }
+    QSize sizeHint() const override { return {400, heightForWidth(width() > 0 && testAttribute(Qt::WA_Resized) ? width() : 800)}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {

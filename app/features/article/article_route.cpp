@@ -24,3 +24,17 @@ QWidget *createArticleScreen(AppState &state, const NewsArticle &article, bool e
                              std::function<void()> onBack, QWidget *parent) {
     return new ArticleScreen(state, article, embedded, std::move(onBack), parent);
 }
+
+void parkArticleScreen(QWidget *screen) {
+    if (auto *article = qobject_cast<ArticleScreen *>(screen))
+        article->park();
+    else if (screen)
+        screen->hide();
+}
+
+void resumeArticleScreen(QWidget *screen) {
+    if (auto *article = qobject_cast<ArticleScreen *>(screen))
+        article->resume();
+    else if (screen)
+        screen->show();
+}

@@ -19,3 +19,9 @@ void openStory(QWidget *context, AppState &state, const NewsArticle &article);
 // it its final parent here: moving a built screen to another parent makes the style sheet polish it again.
 QWidget *createArticleScreen(AppState &state, const NewsArticle &article, bool embedded,
                              std::function<void()> onBack = {}, QWidget *parent = nullptr);
+
+// For the shell, which keeps the screens of recently shown reader tabs: put one made by
+// createArticleScreen aside (it ends as a closed screen would, and hides) or bring it back (it starts as a
+// new one would). Anything else is only hidden or shown.
+void parkArticleScreen(QWidget *screen);
+void resumeArticleScreen(QWidget *screen);

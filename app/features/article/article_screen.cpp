@@ -96,8 +96,11 @@ public:
         return height;
     }
     QSize sizeHint() const override {
+        // Until a layout has placed the block its width is Qt's default for a new widget (100); measuring
+        // there would lay every text out once more at a width it is never shown at, so the height is taken
+        // at the column's width, which the layout asks for anyway.
         const int w = width() > 0 ? width() : 600;
-        return {w, heightForWidth(w)};
+        return {w, heightForWidth(testAttribute(Qt::WA_Resized) ? w : ArticleScreen::kColumnWidth)};
     }
     QSize minimumSizeHint() const override { return {60, 0}; }
     void refresh() {
@@ -474,8 +477,10 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
     centre->addStretch(1);
     m_comments = new ArticleComments(m_state, m_article, m_column);
     m_comments->setObjectName(QStringLiteral("comments"));
-    buildColumn();
+    // Handed over while still nearly empty: the scroll area measures what it is given at once, and the full
+    // column is measured when it is first laid out anyway.
     m_scroll->setWidget(page);
+    buildColumn();
     page->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
@@ -483,6 +488,7 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
 
     m_readAloudBar = new ReadAloudBar(m_state, m_article, this);
     outer->addWidget(m_readAloudBar);
+    wireReadAloudNeighbours();
 
     buildToolbarActions();
     updateToolbarWidth();
@@ -687,8 +693,11 @@ void ArticleScreen::buildColumn() {
     m_columnLayout->addWidget(m_comments);
 
     // Previous and next.
-    const std::optional<NewsArticle> previous = previousOf(m_article, m_state);
-    const std::optional<NewsArticle> next = nextOf(m_article, m_state);
+    m_previous = previousOf(m_article, m_state);
+    m_next = nextOf(m_article, m_state);
+    const std::optional<NewsArticle> &previous = m_previous;
+    const std::optional<NewsArticle> &next = m_next;
+    wireReadAloudNeighbours();
     if (previous || next) {
         auto *nav = new QWidget(m_column);
         nav->setObjectName(QStringLiteral("prevNext"));
@@ -719,6 +728,36 @@ void ArticleScreen::buildColumn() {
         m_columnLayout->addWidget(nav);
     }
     m_columnLayout->addStretch(1);
+}
+
+void ArticleScreen::wireReadAloudNeighbours() {
+    auto *bar = qobject_cast<ReadAloudBar *>(m_readAloudBar);
+    if (!bar)
+        return;
+    const auto actionFor = [this](const std::optional<NewsArticle> &story) -> std::function<void()> {
+        if (!story)
+            return {};
+        return [this, chosen = *story] { openRelated(chosen); };
+    };
+    bar->setOnPrevious(actionFor(m_previous));
+    bar->setOnNext(actionFor(m_next));
+}
+
+void ArticleScreen::park() {
+    if (m_readAloud)
+        m_readAloud->pause();
+    hide();
+}
+
+void ArticleScreen::resume() {
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_progress = 0.0;
+    m_reportedPercent = 0;
+    m_progressLine->update();
+    m_started = false;
+    show();
+    if (auto *bar = qobject_cast<ReadAloudBar *>(m_readAloudBar))
+        bar->claimController();
 }
 
 QWidget *ArticleScreen::block(const QString &name) const {
@@ -828,11 +867,14 @@ void ArticleScreen::onScroll() {
 void ArticleScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     updateToolbarWidth();
+    if (m_refreshWhenShown) {
+        m_refreshWhenShown = false;
+        refresh();
+    }
     if (m_started)
         return;
     m_started = true;
-    // After the first frame, and only if the screen is still on screen by then.
-    QTimer::singleShot(0, this, [this] { start(); });
+    m_startAfterPaint = true;
 }
 
 void ArticleScreen::start() {
@@ -879,6 +921,10 @@ QString ArticleScreen::shapeKey() const {
 }
 
 void ArticleScreen::refresh() {
+    if (!isVisible()) {
+        m_refreshWhenShown = true;
+        return;
+    }
     const bool languageChanged = m_state.language().code() != m_shownLanguage;
     if (languageChanged || shapeKey() != m_shownShape) {
         buildColumn();
@@ -908,4 +954,10 @@ void ArticleScreen::resizeEvent(QResizeEvent *event) {
 void ArticleScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), articleBackground());
+    if (m_startAfterPaint) {
+        m_startAfterPaint = false;
+        // After the first frame, and only if the screen is still on screen by then: its work (the voice
+        // handed over, the offline copy written, the advertisements asked for) does not hold that frame up.
+        QTimer::singleShot(0, this, [this] { start(); });
+    }
 }

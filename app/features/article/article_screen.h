@@ -61,6 +61,13 @@ public:
     static std::optional<NewsArticle> nextOf(const NewsArticle &article, const AppState &state);
     // Goes on to another article from this one: a reader tab from 760 on, else in place of this page.
     void openRelated(const NewsArticle &article);
+
+    // The shell keeps the screens of recently shown reader tabs instead of making them anew. Putting one
+    // aside ends it as closing would (the voice pauses); bringing it back starts it as a new screen would
+    // (reading progress from the top, the article handed to the read-aloud controller, the advertisements
+    // refreshed), without building its column again.
+    void park();
+    void resume();
     // Bookmarks or un-bookmarks the article with a notice; signed out, the sign-in sheet.
     void toggleSave();
 
@@ -79,6 +86,7 @@ private:
     void start();
     void followLanguage();
     void updateToolbarWidth();
+    void wireReadAloudNeighbours();
     QString shapeKey() const;
 
     AppState &m_state;
@@ -108,5 +116,9 @@ private:
     QString m_shownLanguage;
     QString m_shownShape;
     bool m_started = false;
+    bool m_startAfterPaint = false; // shown, and starts once its first frame is painted
     bool m_refreshPosted = false;
+    bool m_refreshWhenShown = false; // the state changed while the screen was out of sight
+    std::optional<NewsArticle> m_previous;
+    std::optional<NewsArticle> m_next;
 };

@@ -64,6 +64,13 @@ void HomeScreen::refreshNow()
     m_refreshPosted = false;
     if (!m_layout)
         return;
+    // Out of sight (a reader tab shown over it, or another section in the narrow stack) it catches up when
+    // shown again: the state changes often while an article is read.
+    if (!isVisible()) {
+        m_refreshWhenShown = true;
+        return;
+    }
+    m_refreshWhenShown = false;
     ++m_refreshes;
     const home::HomeLists lists = home::homeLists(m_state);
     m_feed->syncFeed(home::feedKey(m_state));
@@ -159,6 +166,8 @@ void HomeScreen::showEvent(QShowEvent *event)
     watchWindow();
     updateLayoutChoice();
     QWidget::showEvent(event);
+    if (m_refreshWhenShown)
+        refreshNow();
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)

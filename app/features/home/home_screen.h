@@ -64,6 +64,7 @@ private:
     QHash<QString, int> m_scroll;
     bool m_narrow = false;
     bool m_refreshPosted = false;
+    bool m_refreshWhenShown = false;
     int m_listLength = 0;
     int m_refreshes = 0;
 };

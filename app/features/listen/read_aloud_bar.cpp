@@ -144,6 +144,11 @@ QString ReadAloudBar::title() const { return m_title->text(); }
 QSize ReadAloudBar::sizeHint() const { return QSize(420, kBarHeight); }
 
 void ReadAloudBar::scheduleRefresh() {
+    // A bar out of sight (its tab in the background) follows the controller's every tick only once shown.
+    if (!isVisible()) {
+        m_refreshWhenShown = true;
+        return;
+    }
     if (m_refreshPosted)
         return;
     m_refreshPosted = true;
@@ -210,6 +215,14 @@ OverlayEntry *ReadAloudBar::openFullPlayer() {
 }
 
 void ReadAloudBar::onTap() { openFullPlayer(); }
+
+void ReadAloudBar::showEvent(QShowEvent *event) {
+    TappableWidget::showEvent(event);
+    if (m_refreshWhenShown) {
+        m_refreshWhenShown = false;
+        refresh();
+    }
+}
 
 void ReadAloudBar::paintEvent(QPaintEvent *) {
     const AppTheme &theme = display::theme();

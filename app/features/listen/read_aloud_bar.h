@@ -48,11 +48,15 @@ public:
     OverlayEntry *openFullPlayer();
 
     void refreshNow();
+    // Hands the controller to this bar's article when it holds another one, as a newly shown bar does; for
+    // a bar shown again after its screen was put aside.
+    void claimController() { takeOver(); }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void onTap() override;
 
 private:
@@ -68,6 +72,7 @@ private:
     QString m_voiceLabel;
     QString m_languageCode;
     bool m_refreshPosted = false;
+    bool m_refreshWhenShown = false; // a change came while the bar was out of sight
     double m_progress = 0;
     NewsImage *m_cover;
     PaintedText *m_title;

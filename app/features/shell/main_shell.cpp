@@ -31,9 +31,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -830,10 +832,20 @@ struct MainShell::Framed {
     ReaderTabStrip *tabStrip = nullptr;
     QWidget *contentHost = nullptr;
     QVBoxLayout *contentLayout = nullptr;
-    QWidget *content = nullptr;
+    QWidget *content = nullptr; // the screen shown: one of the below
     QString contentKey;
+    // The held section's screen stays while a reader tab is shown, and the screens of the tabs shown last
+    // stay while another is, most recent first: going back to either shows it again instead of making it.
+    QPointer<QWidget> sectionScreen;
+    int sectionIndex = -1;
+    QList<QPair<QString, QPointer<QWidget>>> articleScreens;
     QWidget *rightRail = nullptr;
 };
+
+namespace {
+// Article screens kept besides the one shown; each holds its whole column.
+constexpr int kKeptArticleScreens = 12;
+} // namespace
 
 // Narrow: the five sections in a stack under a floating bar; an active tab's article over both.
 struct MainShell::Narrow {
@@ -1060,8 +1072,15 @@ void MainShell::adaptFramed(WidthMode mode) {
     const bool hadFocus = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
     m_mode = mode;
     setFramedParts(mode == WidthMode::Wide);
-    if (m_framed->contentKey.startsWith(QLatin1String("article:")))
-        m_framed->contentKey.clear();
+    Framed &f = *m_framed;
+    for (const auto &kept : std::as_const(f.articleScreens)) {
+        if (kept.second == f.content)
+            f.content = nullptr;
+        delete kept.second;
+    }
+    f.articleScreens.clear();
+    if (f.contentKey.startsWith(QLatin1String("article:")))
+        f.contentKey.clear();
     if (hadFocus && !(QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())))
         m_root->setFocus(Qt::OtherFocusReason);
 }
@@ -1084,22 +1103,65 @@ void MainShell::refreshFramed() {
                                 : QStringLiteral("section:%1").arg(heldSection(m_state.section()));
     if (key != f.contentKey || !f.content) {
         f.contentKey = key;
+        QWidget *previous = f.content;
+        const bool hadFocus = previous && previous->isAncestorOf(QApplication::focusWidget());
         QWidget *next = nullptr;
+        bool kept = false;
         if (article) {
-            std::function<void()> onBack;
-            if (!wide)
-                onBack = [this]() { m_state.goHome(); };
-            next = createArticleScreen(m_state, *article, true, std::move(onBack), f.contentHost);
+            for (qsizetype i = 0; i < f.articleScreens.size(); ++i) {
+                if (f.articleScreens.at(i).first == article->id() && f.articleScreens.at(i).second) {
+                    next = f.articleScreens.at(i).second;
+                    f.articleScreens.move(i, 0);
+                    kept = true;
+                    break;
+                }
+            }
+            if (!next) {
+                std::function<void()> onBack;
+                if (!wide)
+                    onBack = [this]() { m_state.goHome(); };
+                next = createArticleScreen(m_state, *article, true, std::move(onBack), f.contentHost);
+                f.articleScreens.prepend({article->id(), next});
+            }
         } else {
-            next = makeSectionScreen(heldSection(m_state.section()), f.contentHost);
+            const int index = heldSection(m_state.section());
+            if (f.sectionScreen && f.sectionIndex == index) {
+                next = f.sectionScreen;
+                kept = true;
+            } else {
+                if (previous == f.sectionScreen)
+                    previous = nullptr;
+                delete f.sectionScreen;
+                next = makeSectionScreen(index, f.contentHost);
+                f.sectionScreen = next;
+                f.sectionIndex = index;
+            }
         }
-        const bool hadFocus = f.content && f.content->isAncestorOf(QApplication::focusWidget());
-        delete f.content;
+        if (previous && previous != next)
+            parkArticleScreen(previous);
         f.content = next;
-        f.contentLayout->addWidget(next);
-        next->show();
+        if (kept) {
+            resumeArticleScreen(next);
+        } else {
+            f.contentLayout->addWidget(next);
+            next->show();
+        }
         if (hadFocus)
             m_root->setFocus(Qt::OtherFocusReason); // the focus stays inside the shortcut scope
+    }
+
+    // Screens of closed tabs go, and the oldest beyond the few kept.
+    QSet<QString> open;
+    for (const NewsArticle &tab : m_state.openTabs())
+        open.insert(tab.id());
+    for (qsizetype i = f.articleScreens.size() - 1; i >= 0; --i) {
+        const auto &entry = f.articleScreens.at(i);
+        if (entry.second == f.content)
+            continue;
+        if (!entry.second || !open.contains(entry.first) || i > kKeptArticleScreens) {
+            delete entry.second;
+            f.articleScreens.removeAt(i);
+        }
     }
 }
 
