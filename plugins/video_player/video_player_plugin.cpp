@@ -50,19 +50,21 @@ MultimediaVideo::MultimediaVideo(const QUrl &url, std::chrono::milliseconds give
             [this] { fail(QStringLiteral("The video server did not answer in time.")); });
     m_giveUp.start();
     m_shapeGrace.setSingleShot(true);
-    m_shapeGrace.setInterval(400);
+    m_shapeGrace.setInterval(1000);
     connect(&m_shapeGrace, &QTimer::timeout, this, [this] {
         if (m_stage == Stage::Initialising) {
             m_aspect = reportedAspect();
             settle(Stage::Ready);
         }
     });
-    connect(m_player, &QMediaPlayer::metaDataChanged, this, [this] {
+    const auto shapeArrived = [this] {
         if (m_stage == Stage::Initialising && m_shapeGrace.isActive() && reportedAspect() > 0) {
             m_aspect = reportedAspect();
             settle(Stage::Ready);
         }
-    });
+    };
+    connect(m_player, &QMediaPlayer::metaDataChanged, this, shapeArrived);
+    connect(m_picture->videoSink(), &QVideoSink::videoSizeChanged, this, shapeArrived);
     m_player->setSource(url);
 }
 
@@ -75,14 +77,9 @@ void MultimediaVideo::onMediaStatus(QMediaPlayer::MediaStatus status)
 {
     switch (status) {
     case QMediaPlayer::LoadedMedia:
-        if (m_stage == Stage::Initialising) {
-            m_aspect = reportedAspect();
-            settle(Stage::Ready);
-        }
-        return;
     case QMediaPlayer::BufferedMedia:
-        // The backend may say "buffered" a moment before "loaded", and only the latter carries the picture's
-        // size: give it that moment, then go with what is known.
+        // The picture's size may come a moment after the media is loaded (and the backend may say "buffered"
+        // before "loaded"): give it that moment, then go with what is known.
         if (m_stage == Stage::Initialising && !m_shapeGrace.isActive()) {
             if (reportedAspect() > 0) {
                 m_aspect = reportedAspect();

@@ -5,6 +5,9 @@
 #include "features/article/article_body.h"
 #include "features/article/article_comments.h"
 #include "features/article/article_screen.h"
+#include "features/listen/full_player.h"
+#include "features/listen/listen_parts.h"
+#include "features/listen/read_aloud_bar.h"
 
 #include "core/l10n/l10n.h"
 #include "core/services/keyword_analysis.h"
@@ -602,6 +605,16 @@ void TestArticleScreen::relatedAndNeighbours() {
         QCOMPARE(nav->findChild<QWidget *>(QStringLiteral("nextCard")) != nullptr, c.next);
         QCOMPARE(ArticleScreen::previousOf(c.article, state).has_value(), c.previous);
         QCOMPARE(ArticleScreen::nextOf(c.article, state).has_value(), c.next);
+        // The read-aloud player offers the same neighbours, and only those.
+        auto *bar = qobject_cast<ReadAloudBar *>(w.screen->readAloudBar());
+        QVERIFY(bar);
+        OverlayEntry *sheet = bar->openFullPlayer();
+        QVERIFY(sheet);
+        auto *player = qobject_cast<listen::FullPlayer *>(sheet->content());
+        QVERIFY(player);
+        QCOMPARE(player->previousButton()->hasAction(), c.previous);
+        QCOMPARE(player->nextButton()->hasAction(), c.next);
+        sheet->close();
         // The related header counts the cards.
         const QList<NewsArticle> related = state.relatedFor(c.article);
         QWidget *section = w.screen->block(QStringLiteral("related"));
@@ -622,6 +635,13 @@ void TestArticleScreen::relatedAndNeighbours() {
     click(wide.screen->block(QStringLiteral("prevNext"))->findChild<QWidget *>(QStringLiteral("nextCard")));
     QCOMPARE(state.activeArticleId(), std::optional<QString>(order.at(1).id()));
     QCOMPARE(state.openTabs().first().id(), order.at(1).id());
+    // The player's "previous" goes the same way.
+    ScreenWindow second(state, order.at(1), QSize(1000, 800));
+    QVERIFY(second.exposed());
+    OverlayEntry *sheet = qobject_cast<ReadAloudBar *>(second.screen->readAloudBar())->openFullPlayer();
+    QVERIFY(sheet);
+    click(qobject_cast<listen::FullPlayer *>(sheet->content())->previousButton());
+    QCOMPARE(state.activeArticleId(), std::optional<QString>(order.first().id()));
     QVERIFY(h.drain());
 }
 
