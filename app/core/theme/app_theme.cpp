@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 
 #include <cmath>
@@ -476,12 +477,20 @@ void AppTheme::paintRoundedBox(QPainter *painter, const QRectF &rect, qreal radi
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (border.isValid() && borderWidth > 0) {
-        // The stroke lies inside `rect`, so boxes of any border width line up.
-        const qreal inset = borderWidth / 2;
-        const QRectF r = rect.adjusted(inset, inset, -inset, -inset);
-        painter->setPen(QPen(border, borderWidth));
-        painter->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
-        painter->drawRoundedRect(r, std::max<qreal>(0, radius - inset), std::max<qreal>(0, radius - inset));
+        // The border lies inside `rect`, so boxes of any border width line up. It is filled as the ring
+        // between the outline and the outline moved in by its width: the raster engine fills a curved ring
+        // several times faster than it strokes the same curve, and the pixels are those of the stroke.
+        const QRectF inner = rect.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+        const qreal innerRadius = std::max<qreal>(0, radius - borderWidth);
+        painter->setPen(Qt::NoPen);
+        if (fill.isValid()) {
+            painter->setBrush(fill);
+            painter->drawRoundedRect(inner, innerRadius, innerRadius);
+        }
+        QPainterPath ring; // odd-even: the inner outline cuts the hole
+        ring.addRoundedRect(rect, radius, radius);
+        ring.addRoundedRect(inner, innerRadius, innerRadius);
+        painter->fillPath(ring, border);
     } else {
         painter->setPen(Qt::NoPen);
         painter->setBrush(fill);

@@ -1,8 +1,9 @@
 #include "text_painter.h"
 
-#include <QFontMetricsF>
 #include <QCache>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QMutex>
 #include <QPainter>
 #include <QScreen>
@@ -13,6 +14,29 @@
 #include <vector>
 
 namespace {
+
+// Everything a layout depends on; colours outside the highlights are applied when painting. Compared and
+// hashed field by field: spelling the font out as text for every lookup cost more than most lookups save.
+struct LayoutKey {
+    QString text;
+    QFont font;
+    qreal lineHeight;
+    int maxLines;
+    int alignment;
+    qreal width;
+    QList<TextHighlight> highlights;
+
+    friend bool operator==(const LayoutKey &a, const LayoutKey &b)
+    {
+        return a.width == b.width && a.maxLines == b.maxLines && a.alignment == b.alignment &&
+               a.lineHeight == b.lineHeight && a.text == b.text && a.font == b.font && a.highlights == b.highlights;
+    }
+    friend size_t qHash(const LayoutKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.text, key.font, key.lineHeight, key.maxLines, key.alignment, key.width,
+                          key.highlights.size());
+    }
+};
 
 const QChar kEllipsis(0x2026);
 constexpr qreal kUnbounded = 1.0e6;
@@ -198,21 +222,10 @@ const TextPainter::Layout &TextPainter::layoutFor(qreal width) const
     if (m_layout && qFuzzyCompare(m_layout->width, width))
         return *m_layout;
 
-    // Everything the layout depends on; colours outside the highlights are applied when painting.
-    QString key = m_text;
-    key += QChar(0x1F) + m_font.toString() + QChar(0x1F) + QString::number(m_lineHeight, 'g', 10) + QChar(0x1F) +
-           QString::number(m_maxLines) + QChar(0x1F) + QString::number(int(m_alignment)) + QChar(0x1F) +
-           QString::number(width, 'g', 10);
-    for (const TextHighlight &h : m_highlights) {
-        key += QChar(0x1E) + QString::number(h.start) + u',' + QString::number(h.length) + u',' +
-               QString::number(h.foreground.isValid() ? h.foreground.rgba() : 0, 16) + u',' +
-               QString::number(h.background.isValid() ? h.background.rgba() : 0, 16) + u',' +
-               QString::number(h.weight) + u',' + QString::number(h.backgroundRadius, 'g', 6) +
-               (h.foreground.isValid() ? u'f' : u'-') + (h.background.isValid() ? u'b' : u'-');
-    }
+    const LayoutKey key{m_text, m_font, m_lineHeight, m_maxLines, int(m_alignment), width, m_highlights};
     static QMutex cacheLock;
     // Bounded by text length: a few thousand card titles and summaries, or a few long articles.
-    static QCache<QString, std::shared_ptr<const Layout>> cache(1 << 20);
+    static QCache<LayoutKey, std::shared_ptr<const Layout>> cache(1 << 20);
     const auto cost = [](const QString &text) { return 64 + qsizetype(text.size()); };
     {
         QMutexLocker locker(&cacheLock);

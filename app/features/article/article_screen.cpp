@@ -132,14 +132,9 @@ private:
 };
 
 void paintBox(QPainter *painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border) {
-    QPainterPath box;
-    box.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    if (fill.isValid())
-        painter->fillPath(box, fill);
-    if (border.isValid()) {
-        painter->setPen(QPen(border, 1));
-        painter->drawPath(box);
-    }
+    // A one-pixel border inside `rect`; its outer edge is rounded by radius + 0.5, as a stroke along the
+    // outline half a pixel in would be.
+    ThemeController::current().paintRoundedBox(painter, rect, radius + 0.5, fill, border, 1);
 }
 
 // The picture keeps its aspect ratio as the column narrows and widens.
