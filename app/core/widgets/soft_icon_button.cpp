@@ -4,7 +4,6 @@
 #include "icons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -41,20 +40,9 @@ void SoftIconButton::paintEvent(QPaintEvent *)
     const QRectF circle(0, 0, m_spec.size, m_spec.size);
 
     const QColor fill = theme.isDark() ? QColor::fromRgba(0xFF17243A) : display::withAlpha(Qt::white, 0.86);
-    painter.setPen(Qt::NoPen);
+    painter.setPen(theme.isDark() ? Qt::NoPen : QPen(display::withAlpha(theme.colors().line, 0.9), 1));
     painter.setBrush(fill);
-    if (theme.isDark()) {
-        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-    } else {
-        // The one-pixel rim is filled as a ring: the raster engine fills a ring much faster than it strokes
-        // a circle, and there is one of these buttons on every toolbar.
-        const QRectF inner = circle.adjusted(1, 1, -1, -1);
-        painter.drawEllipse(inner);
-        QPainterPath rim; // odd-even: the inner circle cuts the hole
-        rim.addEllipse(circle);
-        rim.addEllipse(inner);
-        painter.fillPath(rim, display::withAlpha(theme.colors().line, 0.9));
-    }
+    painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
 
     const QColor iconColor = m_spec.color.isValid() ? m_spec.color : display::strongText(theme);
     if (isInteractive() && (isHovered() || isPressed())) {
