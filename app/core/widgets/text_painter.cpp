@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -110,17 +111,102 @@ struct TextPainter::Layout {
     qreal width = -1;
     QList<TextHighlight> highlights; // the ranges below point into this copy
     QString text; // the laid-out text (line separators in place of line breaks)
+    QFont font;
+    QTextOption option;
     QTextLayout main;
     int mainLines = 0; // lines of `main` that are shown
-    // The last line when it is cut: its own text with the ellipsis, and where it starts in `text`.
-    std::unique_ptr<QTextLayout> elided;
+    std::vector<Range> mainRanges;
+    qreal height = 0;
+    qreal widestMain = 0; // of the lines shown whole
+    int lines = 0;
+    qreal box = 0;        // line box height when fixed
+    bool fixedBox = false;
+    // The last line when it is cut: where it starts in `text` and the top of its box. Its shortened text with
+    // the ellipsis is made only when it is painted or its width is asked for: measuring a height (which
+    // layouts do at several passing widths) never needs it, and finding the longest prefix that fits
+    // takes a dozen layouts of the line.
+    bool cut = false;
     int elidedStart = 0;
     qreal elidedY = 0;
-    std::vector<Range> elidedRanges;
-    std::vector<Range> mainRanges;
-    QSizeF size;
-    int lines = 0;
+    mutable std::mutex elideLock;
+    mutable bool elideDone = false;
+    mutable std::unique_ptr<QTextLayout> elided;
+    mutable std::vector<Range> elidedRanges;
+    mutable qreal elidedWidth = 0;
+
+    void ensureElided() const;
+    QSizeF size() const
+    {
+        ensureElided();
+        return QSizeF(std::ceil(cut ? std::max(widestMain, elidedWidth) : widestMain), std::ceil(height));
+    }
 };
+
+void TextPainter::Layout::ensureElided() const
+{
+    if (!cut)
+        return;
+    std::lock_guard guard(elideLock);
+    if (elideDone)
+        return;
+    elideDone = true;
+    // The cut line shows its own text up to its next break, shortened until the ellipsis fits.
+    const int length = int(text.size());
+    const int start = elidedStart;
+    int stop = int(text.indexOf(QChar::LineSeparator, start));
+    if (stop < 0)
+        stop = length;
+    const QString candidate = text.mid(start, stop - start);
+
+    std::vector<int> bounds; // grapheme boundaries of `candidate`, 0 excluded
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, candidate);
+    for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary())
+        bounds.push_back(int(b));
+
+    QTextOption single(option);
+    single.setWrapMode(QTextOption::NoWrap);
+    auto build = [&](int n) {
+        QString shown = candidate.left(n);
+        while (!shown.isEmpty() && shown.back().isSpace())
+            shown.chop(1);
+        const int kept = int(shown.size());
+        shown.append(kEllipsis);
+        auto l = std::make_unique<QTextLayout>(shown, font);
+        l->setTextOption(single);
+        auto ranges = clippedRanges(highlights, start, start + kept);
+        l->setFormats(formatsFor(ranges, font));
+        l->beginLayout();
+        QTextLine line = l->createLine();
+        line.setLineWidth(kUnbounded);
+        l->endLayout();
+        return std::make_pair(std::move(l), std::move(ranges));
+    };
+    // The longest prefix that fits; at least one grapheme so the line is never only "…".
+    int lo = 0;
+    int hi = int(bounds.size()) - 1;
+    int best = 0;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        auto trial = build(bounds[size_t(mid)]);
+        if (trial.first->lineAt(0).naturalTextWidth() <= width) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    auto chosen = build(bounds.empty() ? 0 : bounds[size_t(best)]);
+    elided = std::move(chosen.first);
+    elidedRanges = std::move(chosen.second);
+    // Lay the line out again at the real width so alignment applies.
+    elided->beginLayout();
+    QTextLine line = elided->createLine();
+    line.setLineWidth(width);
+    const qreal glyphs = line.ascent() + line.descent();
+    line.setPosition(QPointF(0, elidedY + (fixedBox ? (box - glyphs) / 2 : 0)));
+    elided->endLayout();
+    elidedWidth = std::min(width, line.naturalTextWidth());
+}
 
 TextPainter::TextPainter() : m_color(Qt::black) {}
 
@@ -245,6 +331,8 @@ const TextPainter::Layout &TextPainter::layoutFor(qreal width) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(Qt::LeftToRight);
     layout->mainRanges = clippedRanges(layout->highlights, 0, length);
+    layout->font = m_font;
+    layout->option = option;
     layout->main.setText(layout->text);
     layout->main.setFont(m_font);
     layout->main.setTextOption(option);
@@ -293,67 +381,14 @@ const TextPainter::Layout &TextPainter::layoutFor(qreal width) const
     layout->lines = count;
     layout->mainLines = cut ? count - 1 : count;
 
-    if (cut) {
-        // The cut line shows its own text up to its next break, shortened until the ellipsis fits.
-        const int start = layout->elidedStart;
-        int stop = int(layout->text.indexOf(QChar::LineSeparator, start));
-        if (stop < 0)
-            stop = length;
-        const QString candidate = layout->text.mid(start, stop - start);
-
-        std::vector<int> bounds; // grapheme boundaries of `candidate`, 0 excluded
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, candidate);
-        for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary())
-            bounds.push_back(int(b));
-
-        QTextOption single(option);
-        single.setWrapMode(QTextOption::NoWrap);
-        auto build = [&](int n) {
-            QString shown = candidate.left(n);
-            while (!shown.isEmpty() && shown.back().isSpace())
-                shown.chop(1);
-            const int kept = int(shown.size());
-            shown.append(kEllipsis);
-            auto l = std::make_unique<QTextLayout>(shown, m_font);
-            l->setTextOption(single);
-            auto ranges = clippedRanges(layout->highlights, start, start + kept);
-            l->setFormats(formatsFor(ranges, m_font));
-            l->beginLayout();
-            QTextLine line = l->createLine();
-            line.setLineWidth(kUnbounded);
-            l->endLayout();
-            return std::make_pair(std::move(l), std::move(ranges));
-        };
-        // The longest prefix that fits; at least one grapheme so the line is never only "…".
-        int lo = 0;
-        int hi = int(bounds.size()) - 1;
-        int best = 0;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            auto trial = build(bounds[size_t(mid)]);
-            if (trial.first->lineAt(0).naturalTextWidth() <= width) {
-                best = mid;
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        auto chosen = build(bounds.empty() ? 0 : bounds[size_t(best)]);
-        layout->elided = std::move(chosen.first);
-        layout->elidedRanges = std::move(chosen.second);
-        // Lay the line out again at the real width so alignment applies.
-        layout->elided->beginLayout();
-        QTextLine line = layout->elided->createLine();
-        line.setLineWidth(width);
-        const qreal glyphs = line.ascent() + line.descent();
-        line.setPosition(QPointF(0, layout->elidedY + (fixedBox ? (box - glyphs) / 2 : 0)));
-        layout->elided->endLayout();
-        widest = std::max(widest, std::min(width, line.naturalTextWidth()));
-    }
+    layout->cut = cut;
+    layout->box = box;
+    layout->fixedBox = fixedBox;
+    layout->widestMain = widest;
 
     if (count == 0)
         y = box; // an empty text still takes one line
-    layout->size = QSizeF(std::ceil(widest), std::ceil(y));
+    layout->height = y;
     {
         QMutexLocker locker(&cacheLock);
         cache.insert(key, new std::shared_ptr<const Layout>(layout), cost(m_text));
@@ -364,7 +399,12 @@ const TextPainter::Layout &TextPainter::layoutFor(qreal width) const
 
 QSizeF TextPainter::sizeForWidth(qreal width) const
 {
-    return layoutFor(width).size;
+    return layoutFor(width).size();
+}
+
+qreal TextPainter::heightForWidth(qreal width) const
+{
+    return std::ceil(layoutFor(width).height);
 }
 
 int TextPainter::lineCount(qreal width) const
@@ -374,7 +414,7 @@ int TextPainter::lineCount(qreal width) const
 
 bool TextPainter::isElided(qreal width) const
 {
-    return layoutFor(width).elided != nullptr;
+    return layoutFor(width).cut;
 }
 
 qreal TextPainter::naturalWidth() const
@@ -392,6 +432,7 @@ qreal TextPainter::naturalWidth() const
 QString TextPainter::shownText(qreal width) const
 {
     const Layout &l = layoutFor(width);
+    l.ensureElided();
     QString out;
     for (int i = 0; i < l.mainLines; ++i) {
         const QTextLine line = l.main.lineAt(i);
@@ -426,6 +467,7 @@ void TextPainter::paint(QPainter *painter, const QPointF &topLeft, qreal width) 
     if (!painter || m_text.isEmpty())
         return;
     const Layout &l = layoutFor(width);
+    l.ensureElided();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);

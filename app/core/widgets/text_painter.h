@@ -69,7 +69,7 @@ public:
 
     // Layout results for `width` (logical pixels).
     QSizeF sizeForWidth(qreal width) const;
-    qreal heightForWidth(qreal width) const { return sizeForWidth(width).height(); }
+    qreal heightForWidth(qreal width) const;
     int lineCount(qreal width) const;
     // Whether the text went on past the last line shown (and so ends in an ellipsis).
     bool isElided(qreal width) const;
