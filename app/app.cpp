@@ -5,6 +5,7 @@
 #include "core/widgets/display_context.h"
 #include "core/widgets/fonts.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/offline_status.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/text_painter.h"
@@ -285,6 +286,10 @@ TidraNewsApp::TidraNewsApp(AppState &state, QWidget *parent, AppTiming timing)
     m_theme->setMode(m_state.themeMode());
     m_theme->setTextScale(m_state.textScale());
     m_theme->attach(this);
+    // The cards' offline badges ask the state; every change of it may have saved or removed an article.
+    OfflineStatus::instance()->setSource(&m_state, [state = &m_state](const QString &id) {
+        return state->isOffline(id);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

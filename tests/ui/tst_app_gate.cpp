@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "core/state/app_state.h"
+#include "core/widgets/offline_status.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
@@ -71,6 +72,7 @@ private slots:
     void toolkitTextsFollowTheLanguage();
     void pushBannerOverTheSplashAndItsAction();
     void pushBannerStaysOverPushedPages();
+    void cardsAskTheStateWhatIsOffline();
 };
 
 void TestAppGate::firstStartGoesThroughOnboardingWithCrossFades()
@@ -310,6 +312,32 @@ void TestAppGate::pushBannerStaysOverPushedPages()
     QVERIFY(hit != banner && !banner->isAncestorOf(hit));
     app.overlays()->closeAll();
     QVERIFY(h.drain());
+}
+
+void TestAppGate::cardsAskTheStateWhatIsOffline()
+{
+    H h;
+    h.writeIni("[General]\nsettings.language=en\nsettings.onboarded=true\n");
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    const NewsArticle article = state.repository().forLanguage(AppLanguage::english).first();
+    TidraNewsApp app(state, nullptr, quickTiming());
+    OfflineStatus *status = OfflineStatus::instance();
+    QVERIFY(!status->isOffline(article.id()));
+    int changes = 0;
+    connect(status, &OfflineStatus::changed, this, [&] { ++changes; });
+
+    OfflineArticle kept;
+    kept.id = article.id();
+    kept.language = QStringLiteral("en");
+    kept.title = article.textFor(AppLanguage::english).title;
+    kept.paragraphs = article.textFor(AppLanguage::english).paragraphs;
+    kept.publishedAt = kept.savedAt = H::kNow;
+    QVERIFY(H::awaitDone(state.cacheOfflineArticle(kept)));
+    QVERIFY(h.drain());
+    QVERIFY(changes > 0);
+    QVERIFY(status->isOffline(article.id()));
+    QVERIFY(!status->isOffline(QStringLiteral("no-such-article")));
 }
 
 QTEST_MAIN(TestAppGate)

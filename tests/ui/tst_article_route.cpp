@@ -109,7 +109,10 @@ void TestArticleRoute::widthDecides()
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
-    openStory(w.card, *m_state, *m_state->repository().byId(open));
+    int done = 0;
+    openStory(w.card, *m_state, *m_state->repository().byId(open), [&] { ++done; });
+    // A tab is opened at once; a pushed page is open until it is closed.
+    QCOMPARE(done, page ? 0 : 1);
     QCOMPARE(tabIds(*m_state), after);
     QCOMPARE(w.pages->depth(), page ? 1 : 0);
     if (page) {
@@ -119,6 +122,8 @@ void TestArticleRoute::widthDecides()
         QCOMPARE(view->article().id(), open);
         QVERIFY(!view->isEmbedded());
         QCOMPARE(view->size(), w.window.size());
+        w.pages->pop();
+        QTRY_COMPARE(done, 1);
     } else {
         QCOMPARE(m_state->activeArticleId(), std::optional<QString>(open));
     }

@@ -9,6 +9,7 @@
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/fonts.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/pickers.h"
 #include "core/widgets/theme_controller.h"
 #include "core/widgets/soft_icon_button.h"
 #include "features/article/article_screen.h"
@@ -214,6 +215,7 @@ void TestMainShell::widthModes()
         // The expanded sidebar lists the channels; the collapsed one does not.
         QCOMPARE(shell.sidebar()->findChildren<QWidget *>(QRegularExpression("^sidebarChannel:")).size(),
                  wide ? 12 : 0);
+        QCOMPARE(shell.sidebar()->findChild<LanguagePill *>("sidebarLanguagePill") != nullptr, wide);
     } else {
         QCOMPARE(shell.sectionScreens().size(), 5);
         const QRect bar = shell.bottomNavigation()->geometry();
@@ -479,6 +481,19 @@ void TestMainShell::sidebarSelectionAndChannels()
             worldCount = expected;
     }
     QVERIFY(worldCount >= 3);
+
+    // The foot holds the language pill, below the scrolling entries.
+    auto *pill = sidebar->findChild<LanguagePill *>("sidebarLanguagePill");
+    QVERIFY(pill && pill->isVisible());
+    QCOMPARE(pill->language(), AppLanguage::english);
+    QVERIFY(pill->geometry().bottom() < sidebar->height());
+    auto *entries = sidebar->findChild<QScrollArea *>();
+    QVERIFY(entries);
+    QVERIFY(pill->geometry().top() > entries->geometry().bottom());
+    click(pill);
+    QVERIFY(w.overlays->hasModal());
+    w.overlays->closeAll();
+    QVERIFY(!w.overlays->hasModal());
 
     QCOMPARE(selectedEntries(sidebar), QList<int>{0});
     click(sidebar->findChild<QWidget *>("sidebarChannel:tech"));

@@ -5,19 +5,27 @@
 #include "features/article/article_screen.h"
 #include "features/shell/width_mode.h"
 
-void openStory(QWidget *context, AppState &state, const NewsArticle &article) {
+void openStory(QWidget *context, AppState &state, const NewsArticle &article, std::function<void()> done) {
     // Only the open looks at the width: a page pushed in a narrow window stays when it is widened later.
     const WidthMode mode = widthModeFor(windowLogicalWidth(context));
     if (mode != WidthMode::Narrow) {
         state.openArticle(article, mode == WidthMode::Wide);
+        if (done)
+            done();
         return;
     }
     // The read is on record before the page shows.
     state.recordHistory(article.id());
     PageStack *stack = PageStack::of(context);
-    if (!stack)
+    if (!stack) {
+        if (done)
+            done();
         return;
-    stack->push(createArticleScreen(state, article, false, {}, stack));
+    }
+    QWidget *page = createArticleScreen(state, article, false, {}, stack);
+    if (done)
+        QObject::connect(page, &QObject::destroyed, [done = std::move(done)] { done(); });
+    stack->push(page);
 }
 
 QWidget *createArticleScreen(AppState &state, const NewsArticle &article, bool embedded,

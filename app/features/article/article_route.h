@@ -9,8 +9,10 @@ class QWidget;
 // The one way in which cards, rows and suggestions open an article. From the width of the window that
 // `context` is in: 760 or more makes it the active reader tab of the shell (AppState::openArticle, a new
 // tab at the end of the tab order from 1180 on) and returns at once; below 760 the read is recorded and
-// the article is pushed as a page of its own over the shell, whose back button closes it.
-void openStory(QWidget *context, AppState &state, const NewsArticle &article);
+// the article is pushed as a page of its own over the shell, whose back button closes it. `done` runs once
+// the open is over: at once for a tab, when the page has gone for a pushed page.
+void openStory(QWidget *context, AppState &state, const NewsArticle &article,
+               std::function<void()> done = {});
 
 // The article screen for every place that shows one: a page pushed by openStory (`embedded` false, no
 // `onBack`: its back button closes the page), the shell's content area (`embedded` true) and the narrow

@@ -10,6 +10,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/pickers.h"
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/text_painter.h"
 #include "core/widgets/theme_controller.h"
@@ -375,6 +376,13 @@ public:
         scroll->setWidget(entries);
         entries->setAutoFillBackground(false); // setWidget turns it on; the sidebar paints the panel
         column->addWidget(scroll, 1);
+        if (expanded) {
+            // The foot: the language, a tap from the picker. The collapsed rail is too narrow for its name.
+            column->addSpacing(12);
+            auto *pill = new LanguagePill(state, this);
+            pill->setObjectName(QStringLiteral("sidebarLanguagePill"));
+            column->addWidget(pill, 0, Qt::AlignLeft);
+        }
 
         // The radio is a notifier of its own; its entry follows it even when nothing else changes.
         connect(&m_state.radio(), &OnlineRadioController::changed, this, [this]() { refresh(); });
