@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
+#include <QApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -30,17 +30,44 @@ void selectBackend()
 
 } // namespace
 
+// ---- VideoPicture -------------------------------------------------------------------------------------------
+
+VideoPicture::VideoPicture(QWidget *parent) : QWidget(parent), m_sink(new QVideoSink(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+        m_frame = frame;
+        // Converted when painted: frames of a hidden picture cost nothing.
+        update();
+    });
+}
+
+void VideoPicture::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!m_frame.isValid())
+        return;
+    const QImage image = m_frame.toImage();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return;
+    const QSize shown = image.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+}
+
 // ---- MultimediaVideo ----------------------------------------------------------------------------------------
 
 MultimediaVideo::MultimediaVideo(const QUrl &url, std::chrono::milliseconds giveUpAfter) : m_url(url)
 {
     selectBackend();
-    m_picture = new QVideoWidget;
+    m_picture = new VideoPicture;
     m_picture->hide();
     m_audio = new QAudioOutput(this);
     m_player = new QMediaPlayer(this);
     m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_picture.data());
+    m_player->setVideoSink(m_picture->videoSink());
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &MultimediaVideo::onMediaStatus);
     connect(m_player, &QMediaPlayer::errorOccurred, this, &MultimediaVideo::onError);
 
@@ -78,6 +105,8 @@ void MultimediaVideo::onMediaStatus(QMediaPlayer::MediaStatus status)
     switch (status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
+        // The server has answered: no more giving up on it.
+        m_giveUp.stop();
         // The picture's size may come a moment after the media is loaded (and the backend may say "buffered"
         // before "loaded"): give it that moment, then go with what is known.
         if (m_stage == Stage::Initialising && !m_shapeGrace.isActive()) {
@@ -158,6 +187,12 @@ QCoro::Task<double> MultimediaVideo::initialize()
         break;
     }
     throw VideoPlayerError(QStringLiteral("The video was released."));
+}
+
+void MultimediaVideo::pause()
+{
+    if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
 }
 
 QCoro::Task<void> MultimediaVideo::release()
@@ -429,7 +464,6 @@ VideoControls::VideoControls(MultimediaVideo &video, const VideoPlayer::Controls
     m_stage->setPalette(black);
     if (m_picture) {
         m_picture->setParent(m_stage);
-        m_picture->setAspectRatioMode(Qt::KeepAspectRatio);
         m_picture->installEventFilter(this);
         m_picture->show();
         connect(m_picture->videoSink(), &QVideoSink::videoFrameChanged, this, &VideoControls::onFrame);
@@ -449,6 +483,9 @@ VideoControls::VideoControls(MultimediaVideo &video, const VideoPlayer::Controls
         connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &VideoControls::syncState);
         connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VideoControls::syncState);
     }
+    m_click.setSingleShot(true);
+    m_click.setInterval(QApplication::doubleClickInterval());
+    connect(&m_click, &QTimer::timeout, this, &VideoControls::togglePlay);
     syncState();
     arrange();
     if (options.autoPlay)
@@ -503,6 +540,13 @@ void VideoControls::togglePlay()
         return;
     }
     m_playRequested = true;
+    // Play after the end starts again from the beginning. Qt 6.4's GStreamer backend ignores a seek once the
+    // stream has ended (it plays on from the end and stops at once); loading the address again rewinds it.
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+        const QUrl source = m_player->source();
+        m_player->setSource(QUrl());
+        m_player->setSource(source);
+    }
     m_player->play();
 }
 
@@ -618,12 +662,17 @@ bool VideoControls::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if ((watched == m_picture || watched == m_placeholder)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_swallowRelease = false; // a new click, whatever came before
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            togglePlay();
+            if (!std::exchange(m_swallowRelease, false))
+                m_click.start();
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
+            m_click.stop();
+            m_swallowRelease = true;
             toggleFullScreen();
             return true;
         }
@@ -659,7 +708,9 @@ MultimediaVideoPlayer::MultimediaVideoPlayer(std::chrono::milliseconds giveUpAft
 
 std::unique_ptr<VideoPlayer::Video> MultimediaVideoPlayer::createVideo(const QUrl &url)
 {
-    if (!url.isValid() || url.isRelative())
+    // Only the web: a file, device or share address from an article must not reach the media framework.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw VideoPlayerError(QStringLiteral("Not a video address: %1").arg(url.toString()));
     return std::make_unique<MultimediaVideo>(url, m_giveUpAfter);
 }

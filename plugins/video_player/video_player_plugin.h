@@ -6,14 +6,35 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QVideoWidget>
+#include <QVideoFrame>
 #include <QWidget>
 
 #include <chrono>
 
 class PluginRegistrar;
 class QAudioOutput;
-class QVideoFrame;
+class QVideoSink;
+
+// The picture, painted from the player's frames like any other widget. (Qt 6.4's QVideoWidget puts a native
+// window of its own into the widget tree: it covers the poster, the control bar and every sheet or page over
+// the article, and no mask clips it.)
+class VideoPicture : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoPicture(QWidget *parent = nullptr);
+
+    QVideoSink *videoSink() const { return m_sink; }
+    // Whether a frame has arrived since the video was loaded.
+    bool hasFrame() const { return m_frame.isValid(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVideoSink *m_sink;
+    QVideoFrame m_frame;
+};
 
 // One network video over QtMultimedia (GStreamer backend, as for audio).
 //
@@ -34,12 +55,13 @@ public:
     QUrl url() const override { return m_url; }
     QCoro::Task<double> initialize() override;
     QCoro::Task<void> release() override;
+    void pause() override;
 
     enum class Stage { Initialising, Ready, Failed, Released };
     Stage stage() const { return m_stage; }
     // Null once released.
     QMediaPlayer *player() const { return m_player; }
-    QVideoWidget *picture() const { return m_picture; }
+    VideoPicture *picture() const { return m_picture; }
 
 signals:
     // Initialisation ended: ready, failed or released meanwhile.
@@ -61,7 +83,7 @@ private:
     QString m_failure;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
-    QPointer<QVideoWidget> m_picture;
+    QPointer<VideoPicture> m_picture;
     QTimer m_giveUp;
     QTimer m_shapeGrace;
 };
@@ -109,7 +131,7 @@ private:
 
     QPointer<MultimediaVideo> m_video;
     QPointer<QMediaPlayer> m_player;
-    QPointer<QVideoWidget> m_picture;
+    QPointer<VideoPicture> m_picture;
     VideoPlayer::ControlsOptions m_options;
     double m_aspect;
     QWidget *m_stage = nullptr; // picture, placeholder and bar; moves to its own window in full screen
@@ -118,6 +140,9 @@ private:
     VideoSeekBar *m_seek = nullptr;
     QWidget *m_fullWindow = nullptr;
     bool m_playRequested = false;
+    // A click on the picture plays or pauses once no second click has made it a double click.
+    QTimer m_click;
+    bool m_swallowRelease = false; // the release that ends a double click
 };
 
 // The seek bar: the part played and the handle, the part buffered, the rest; a press or drag seeks.

@@ -12,7 +12,9 @@
 
 #include <httplib.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -171,15 +173,52 @@ void VideoPlayerTest::playsWithControls()
     QCOMPARE(controls->seekBar()->duration(), 1000);
     QVERIFY(controls->timeText().endsWith(QStringLiteral(" / 0:01")));
 
+    // The picture is painted with the other widgets, not by a native window of its own over them: the test
+    // pattern's bars are in the controls' own picture, above the bar.
+    const auto patternShows = [&] {
+        const QImage shot = controls->grab().toImage();
+        const QColor centre = shot.pixelColor(shot.width() / 2, (shot.height() - 44) / 2);
+        return centre.value() > 60;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(patternShows(), 10000);
+
     controls->toggleFullScreen();
     QVERIFY(controls->isFullScreen());
     controls->toggleFullScreen();
     QVERIFY(!controls->isFullScreen());
 
+    // The one-second clip ends by itself. A double click on the picture then changes full screen and
+    // nothing else; a single click plays, from the beginning again, once the double-click time has passed.
+    QTRY_VERIFY_WITH_TIMEOUT(!controls->isPlaying(), 10000);
+    auto *ours = static_cast<MultimediaVideo *>(video.get());
+    QWidget *picture = ours->picture();
+    // Sent straight to the picture, as the window system delivers them (a double click ends with a release).
+    const auto send = [picture](QEvent::Type type) {
+        const QPointF at(picture->width() / 2.0, picture->height() / 2.0);
+        QMouseEvent event(type, at, picture->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &event);
+    };
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        send(type);
+    QVERIFY(controls->isFullScreen());
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY(!controls->isPlaying());
+    controls->toggleFullScreen();
+    QVERIFY(!controls->isFullScreen());
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    QVERIFY(!controls->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(controls->isPlaying(), 5000);
+    QVERIFY(ours->player()->position() < 900);
+    video->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!controls->isPlaying(), 2000);
+    QVERIFY(ours->player()->playbackState() == QMediaPlayer::PausedState);
+
     // The controls go first and give the picture back; then the video lets go of everything.
     delete made.data();
     QVERIFY(poster.isNull());
-    auto *ours = static_cast<MultimediaVideo *>(video.get());
     QVERIFY(ours->picture() != nullptr);
     QVERIFY(ours->picture()->parent() == nullptr);
     QVERIFY(ours->player()->playbackState() != QMediaPlayer::PlayingState);
@@ -245,6 +284,10 @@ void VideoPlayerTest::refusesAnAddressThatIsNoAddress()
     MultimediaVideoPlayer player;
     QVERIFY_THROWS_EXCEPTION(VideoPlayerError, player.createVideo(QUrl(QStringLiteral("clip.webm"))));
     QVERIFY_THROWS_EXCEPTION(VideoPlayerError, player.createVideo(QUrl()));
+    // Only the web reaches the media framework.
+    for (const char *address : {"file:///etc/passwd", "rtsp://127.0.0.1/clip", "smb://host/share/clip.webm",
+                                "http:///clip.webm", "data:video/webm;base64,AAAA"})
+        QVERIFY_THROWS_EXCEPTION(VideoPlayerError, player.createVideo(QUrl(QString::fromLatin1(address))));
 }
 
 void VideoPlayerTest::articleVideoWithTheRealPlayer()

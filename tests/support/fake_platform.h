@@ -133,6 +133,7 @@ struct FakeVideoRecord {
     int releaseCalls = 0;
     bool destroyed = false;
     int initializeCalls = 0;
+    int pauseCalls = 0;
     int controlsMade = 0;
     int controlsAlive = 0;
     VideoPlayer::ControlsOptions options; // of the last controls; the placeholder pointer only tells there was one
@@ -148,6 +149,7 @@ public:
     QUrl url() const override { return m_record->url; }
     QCoro::Task<double> initialize() override;
     QCoro::Task<void> release() override;
+    void pause() override { ++m_record->pauseCalls; }
 
     void succeed(double aspect);
     void fail(const QString &message);

@@ -4,6 +4,7 @@
 
 #include "features/article/article_body.h"
 #include "features/article/article_image_card.h"
+#include "features/article/article_screen.h"
 #include "features/article/article_video.h"
 
 #include "core/widgets/image_loader.h"
@@ -74,6 +75,8 @@ private slots:
     void playerReleasedWhenGoneDuringInitialisation_data();
     void playerReleasedWhenGoneDuringInitialisation();
     void controlsGoBeforeThePlayer();
+    void pausesOutOfSightButNotWhenMoved();
+    void playingVideoOutlivesTheColumnBeingMadeAgain();
     void posterOrBlack_data();
     void posterOrBlack();
     void failsWithoutAPlayer_data();
@@ -119,7 +122,11 @@ void TestArticleVideo::readyAtTheVideosShape() {
     QVERIFY(!video.isLoading());
     QVERIFY(!video.error());
     QVERIFY(video.controls());
-    QVERIFY(video.controls()->isVisible() || !video.isVisible());
+    video.resize(640, video.heightForWidth(640));
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    QVERIFY(video.controls()->isVisible());
+    QCOMPARE(video.controls()->geometry(), video.rect());
     QCOMPARE(video.aspectRatio(), shown);
     QCOMPARE(video.heightForWidth(640), int(std::lround(640 / shown)));
 
@@ -217,6 +224,78 @@ void TestArticleVideo::controlsGoBeforeThePlayer() {
     delete video;
     QVERIFY(record->destroyed);
     QVERIFY(controlsGoneFirst);
+}
+
+void TestArticleVideo::pausesOutOfSightButNotWhenMoved() {
+    H h;
+    AppState &state = loadState(h);
+    FakeVideoPlayer &player = *h.platform.videoPlayer;
+    QWidget window;
+    window.resize(800, 600);
+    auto *first = new QWidget(&window);
+    auto *second = new QWidget(&window);
+    auto *video = new ArticleVideo(state, kVideo, kPoster, first);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    player.videos[0]->succeed(16.0 / 9.0);
+    QTRY_COMPARE(video->view(), ArticleVideo::View::Ready);
+    const FakeVideoRecord &record = *player.records[0];
+    QCOMPARE(record.pauseCalls, 0);
+
+    // Moved to another parent, as when its column is made again: it plays on.
+    video->setParent(second);
+    video->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(record.pauseCalls, 0);
+    // Its screen put aside or covered by a page: paused, once.
+    second->hide();
+    window.hide();
+    QTRY_COMPARE(record.pauseCalls, 1);
+    QTest::qWait(50);
+    QCOMPARE(record.pauseCalls, 1);
+    window.show();
+    second->show();
+    QVERIFY(video->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(record.pauseCalls, 1);
+}
+
+void TestArticleVideo::playingVideoOutlivesTheColumnBeingMadeAgain() {
+    H h;
+    AppState &state = loadState(h);
+    FakeVideoPlayer &player = *h.platform.videoPlayer;
+    QWidget window;
+    window.resize(1000, 800);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *screen = new ArticleScreen(state, articleWith(kVideo), true, {}, &window);
+    layout->addWidget(screen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(player.videos.size(), size_t(1));
+    player.videos[0]->succeed(0);
+    QPointer<ArticleVideo> video = screen->findChild<ArticleVideo *>();
+    QVERIFY(video);
+    QTRY_COMPARE(video->view(), ArticleVideo::View::Ready);
+    const QPointer<QWidget> body = screen->block(QStringLiteral("body"));
+    QVERIFY(body);
+
+    // Another interface language makes the column again; the video goes on in the new body.
+    state.setLanguage(AppLanguage::german);
+    QTRY_VERIFY(body.isNull());
+    QVERIFY(video);
+    QCOMPARE(video->parentWidget(), screen->block(QStringLiteral("body")));
+    QCOMPARE(screen->findChildren<ArticleVideo *>().size(), 1);
+    QCOMPARE(player.records.size(), size_t(1));
+    QVERIFY(!player.records[0]->released());
+    QTest::qWait(50);
+    QVERIFY(video->isVisible());
+    QCOMPARE(player.records[0]->pauseCalls, 0);
+
+    // Closing the article lets the player go.
+    delete screen;
+    QVERIFY(player.records[0]->released());
+    QVERIFY(h.drain());
 }
 
 void TestArticleVideo::posterOrBlack_data() {

@@ -13,6 +13,9 @@
 #include "core/widgets/theme_controller.h"
 #include "core/widgets/soft_icon_button.h"
 #include "features/article/article_screen.h"
+#include "features/listen/full_player.h"
+#include "features/listen/listen_parts.h"
+#include "features/listen/read_aloud_bar.h"
 #include "features/shell/main_shell.h"
 #include "support/app_state_harness.h"
 
@@ -82,6 +85,13 @@ NewsArticle demo(const AppState &state, const QString &id)
     return *article;
 }
 
+// The article the read-aloud controller holds; empty for none.
+QString voiceArticle(const AppState &state)
+{
+    const std::optional<NewsArticle> held = state.readAloud().article();
+    return held ? held->id() : QString();
+}
+
 QStringList tabIds(const AppState &state)
 {
     QStringList ids;
@@ -132,6 +142,7 @@ private slots:
     void shortcutsQuietInNarrowUnderASheetAndUnderAPage_data();
     void shortcutsQuietInNarrowUnderASheetAndUnderAPage();
     void heldKeyRepeats();
+    void keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer();
 
 private:
     // Section 1 with the tabs A, B, C open and B active.
@@ -428,7 +439,7 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
     w.settle();
     QPointer<ArticleScreen> first = qobject_cast<ArticleScreen *>(w.shell->content());
     QVERIFY(first);
-    QTRY_COMPARE(m_state->readAloud().article()->id(), kB);
+    QTRY_COMPARE(voiceArticle(*m_state), kB);
     QPointer<QWidget> firstHeading = first->block(QStringLiteral("heading"));
     QScrollBar *scroll = first->scrollArea()->verticalScrollBar();
     scroll->setValue(scroll->maximum());
@@ -437,7 +448,7 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
     w.settle();
     QCOMPARE(qobject_cast<ArticleScreen *>(w.shell->content())->article().id(), kC);
     QVERIFY(first && !first->isVisible());
-    QTRY_COMPARE(m_state->readAloud().article()->id(), kC);
+    QTRY_COMPARE(voiceArticle(*m_state), kC);
 
     m_state->activateTab(kB);
     w.settle();
@@ -446,7 +457,7 @@ void TestMainShell::contentIsTheActiveArticleOrTheSection()
     QVERIFY(firstHeading);
     QCOMPARE(scroll->value(), 0);
     QCOMPARE(first->progress(), 0.0);
-    QTRY_COMPARE(m_state->readAloud().article()->id(), kB);
+    QTRY_COMPARE(voiceArticle(*m_state), kB);
 
     m_state->activateTab(kC);
     w.settle();
@@ -710,6 +721,52 @@ void TestMainShell::heldKeyRepeats()
     QTest::simulateEvent(window, false, Qt::Key_W, Qt::ControlModifier, QString(), false);
     QCOMPARE(tabIds(*m_state), QStringList{});
     QCOMPARE(m_state->activeArticleId(), std::nullopt);
+}
+
+void TestMainShell::keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer()
+{
+    m_h->backend.route("POST", "/api/v1/tts/synthesize",
+                       FakeReply::envelope(0, QJsonObject{{"audio", QString::fromLatin1(QByteArray("mp3").toBase64())},
+                                                          {"mimeType", "audio/mpeg"},
+                                                          {"cached", false}}));
+    ShellWindow w(*m_state, QSize(1300, 900));
+    QVERIFY(w.showActive());
+    m_state->openArticle(demo(*m_state, kA));
+    w.settle();
+    QPointer<ArticleScreen> first = qobject_cast<ArticleScreen *>(w.shell->content());
+    QVERIFY(first);
+    QTRY_COMPARE(voiceArticle(*m_state), kA);
+
+    // The full player's neighbour becomes the reader tab. The player spoke for the screen now put aside:
+    // it closes with it, and nothing of it can act on that screen any more.
+    QPointer<OverlayEntry> sheet = qobject_cast<ReadAloudBar *>(first->readAloudBar())->openFullPlayer();
+    QVERIFY(sheet);
+    auto *player = qobject_cast<listen::FullPlayer *>(sheet->content());
+    QVERIFY(player);
+    QVERIFY(player->nextButton()->hasAction() || player->previousButton()->hasAction());
+    click(player->nextButton()->hasAction() ? player->nextButton() : player->previousButton());
+    w.settle();
+    const QString neighbour = m_state->activeArticleId().value_or(QString());
+    QVERIFY(!neighbour.isEmpty() && neighbour != kA);
+    QVERIFY(first && !first->isVisible());
+    QTRY_VERIFY(!sheet || !sheet->isOpen());
+    QVERIFY(!w.overlays->hasModal());
+
+    // The neighbour's voice plays; closing the first tab, whose screen waits out of sight, leaves it playing.
+    QTRY_COMPARE(voiceArticle(*m_state), neighbour);
+    m_state->detach(m_state->readAloud().play());
+    QTRY_VERIFY(!m_h->platform.audioPlayers.empty());
+    m_h->platform.audioPlayers.back()->emitStarted();
+    QTRY_VERIFY(m_state->readAloud().isPlaying());
+    m_state->closeTab(kA);
+    w.settle();
+    QVERIFY(!first);
+    QVERIFY(m_state->readAloud().isPlaying());
+    // Closing the tab that is shown stops it.
+    m_state->closeTab(neighbour);
+    w.settle();
+    QVERIFY(!m_state->readAloud().isPlaying());
+    QVERIFY(m_h->drain());
 }
 
 QTEST_MAIN(TestMainShell)

@@ -44,6 +44,8 @@ public:
         // not known. Throws VideoPlayerError when the video cannot be played, also when the player gave up
         // waiting for a server that does not answer. May be awaited again; it then answers at once.
         virtual QCoro::Task<double> initialize() = 0;
+        // Pauses playback; nothing when it is not playing.
+        virtual void pause() = 0;
         // Stops playback and lets go of the stream; afterwards the video neither plays nor shows anything.
         virtual QCoro::Task<void> release() = 0;
     };

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 
@@ -298,8 +300,17 @@ QList<QList<ArticleImage>> placeArticleImages(const NewsArticle &article, int pa
     return places;
 }
 
+ArticleVideo *ArticleBody::takeVideo(QWidget *parent) {
+    ArticleVideo *video = std::exchange(m_video, nullptr);
+    if (video) {
+        layout()->removeWidget(video);
+        video->setParent(parent);
+    }
+    return video;
+}
+
 ArticleBody::ArticleBody(AppState &state, const NewsArticle &article, std::function<void(int)> onParagraphTap,
-                         QWidget *parent)
+                         QWidget *parent, ArticleVideo *keep)
     : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -311,8 +322,18 @@ ArticleBody::ArticleBody(AppState &state, const NewsArticle &article, std::funct
         // The keyword page reports the click itself.
         openKeywordPage(this, state, keyword);
     };
+    if (keep && (article.videoUrl().isEmpty() || keep->url() != article.videoUrl())) {
+        delete keep;
+        keep = nullptr;
+    }
     if (!article.videoUrl().isEmpty()) {
-        auto *video = new ArticleVideo(state, article.videoUrl(), article.imageUrl(), this);
+        ArticleVideo *video = keep;
+        if (video) {
+            video->setParent(this);
+            video->show();
+        } else {
+            video = new ArticleVideo(state, article.videoUrl(), article.imageUrl(), this);
+        }
         video->setCornerRadius(14);
         column->addWidget(video);
         column->addSpacing(14);

@@ -83,14 +83,19 @@ QList<QList<ArticleImage>> placeArticleImages(const NewsArticle &article, int pa
 class ArticleBody : public QWidget {
     Q_OBJECT
 public:
+    // `keep`: the video element of an earlier body of the same article, taken with takeVideo(); it is used
+    // instead of a new one when it plays the article's video, so a playing video goes on when the body is
+    // made again (another language, other related stories). Otherwise it is deleted.
     ArticleBody(AppState &state, const NewsArticle &article, std::function<void(int)> onParagraphTap,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, ArticleVideo *keep = nullptr);
 
     const QList<ArticleParagraphs *> &runs() const { return m_runs; }
     // In order from the top: "video:<url>", "p:<first>-<last>", "img:<url>", "ad".
     const QStringList &outline() const { return m_outline; }
     // Null when the article has no video.
     ArticleVideo *video() const { return m_video; }
+    // Hands the video element over to `parent` (for the next body) and forgets it; null without one.
+    ArticleVideo *takeVideo(QWidget *parent);
 
 private:
     QList<ArticleParagraphs *> m_runs;

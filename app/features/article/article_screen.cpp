@@ -3,6 +3,7 @@
 #include "article_body.h"
 #include "article_comments.h"
 #include "article_share.h"
+#include "article_video.h"
 
 #include "core/l10n/l10n.h"
 #include "core/state/app_state.h"
@@ -491,8 +492,9 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
 }
 
 ArticleScreen::~ArticleScreen() {
-    // Closing the page, switching tab or going home stops the voice; nothing resumes it by itself.
-    if (m_readAloud)
+    // Closing the page, switching tab or going home stops the voice; nothing resumes it by itself. A screen
+    // put aside paused when it went out of sight: what plays now belongs to another one.
+    if (m_readAloud && !m_parked)
         m_readAloud->pause();
 }
 
@@ -543,11 +545,13 @@ void ArticleScreen::updateToolbarWidth() {
 }
 
 void ArticleScreen::buildColumn() {
-    // Everything but the comments card is made again: the comments keep their list and typed text.
+    // Everything but the comments card and the video is made again: the comments keep their list and typed
+    // text, a playing video plays on.
+    ArticleVideo *video = m_body ? m_body->takeVideo(m_column) : nullptr;
     m_columnLayout->removeWidget(m_comments);
     const QList<QWidget *> old = m_column->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *child : old)
-        if (child != m_comments)
+        if (child != m_comments && child != video)
             delete child;
     m_body = nullptr;
     while (QLayoutItem *item = m_columnLayout->takeAt(0))
@@ -584,9 +588,12 @@ void ArticleScreen::buildColumn() {
             m_readAloud->seekToParagraph(index);
             m_state.detach(m_readAloud->play());
         },
-        m_column);
+        m_column, video);
     m_body->setObjectName(QStringLiteral("body"));
     m_columnLayout->addWidget(m_body);
+    // Shown now, not when the layout gets round to it: a kept video must not look put away meanwhile.
+    if (m_column->isVisible())
+        m_body->show();
 
     auto *source = new Block(
         [this](QPainter *painter, qreal width, const Block &) {
@@ -729,10 +736,14 @@ void ArticleScreen::wireReadAloudNeighbours() {
     auto *bar = qobject_cast<ReadAloudBar *>(m_readAloudBar);
     if (!bar)
         return;
+    // The full player may outlive this screen by a moment (its sheet closes as the bar goes).
     const auto actionFor = [this](const std::optional<NewsArticle> &story) -> std::function<void()> {
         if (!story)
             return {};
-        return [this, chosen = *story] { openRelated(chosen); };
+        return [self = QPointer<ArticleScreen>(this), chosen = *story] {
+            if (self)
+                self->openRelated(chosen);
+        };
     };
     bar->setOnPrevious(actionFor(m_previous));
     bar->setOnNext(actionFor(m_next));
@@ -741,6 +752,7 @@ void ArticleScreen::wireReadAloudNeighbours() {
 void ArticleScreen::park() {
     if (m_readAloud)
         m_readAloud->pause();
+    m_parked = true;
     hide();
 }
 
@@ -750,6 +762,7 @@ void ArticleScreen::resume() {
     m_reportedPercent = 0;
     m_progressLine->update();
     m_started = false;
+    m_parked = false;
     show();
     if (auto *bar = qobject_cast<ReadAloudBar *>(m_readAloudBar))
         bar->claimController();

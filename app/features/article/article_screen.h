@@ -116,6 +116,7 @@ private:
     QString m_shownLanguage;
     QString m_shownShape;
     bool m_started = false;
+    bool m_parked = false; // put aside by the shell, paused
     bool m_startAfterPaint = false; // shown, and starts once its first frame is painted
     bool m_refreshPosted = false;
     bool m_refreshWhenShown = false; // the state changed while the screen was out of sight

@@ -8,6 +8,7 @@
 #include "core/widgets/news_image.h"
 #include "features/listen/listen_parts.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,7 +29,7 @@ QString retryLabel() {
 }
 
 QUrl networkAddress(const QString &text) {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QUrl url(text.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw VideoPlayerError(QStringLiteral("Not a network address: %1").arg(text));
@@ -330,6 +331,28 @@ QSize ArticleVideo::sizeHint() const {
 
 QSize ArticleVideo::minimumSizeHint() const {
     return {160, heightForWidth(160)};
+}
+
+void ArticleVideo::pause() {
+    if (m_video)
+        m_video->pause();
+}
+
+void ArticleVideo::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // A minimised window keeps playing. Moving to another parent hides the element too, and it is shown
+    // again straight away: what counts is whether it is still out of sight once the event loop turns.
+    if (event->spontaneous() || m_pauseCheckPending)
+        return;
+    m_pauseCheckPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pauseCheckPending = false;
+            if (!isVisible())
+                pause();
+        },
+        Qt::QueuedConnection);
 }
 
 void ArticleVideo::resizeEvent(QResizeEvent *event) {

@@ -44,6 +44,9 @@ public:
     double aspectRatio() const;
 
     void setCornerRadius(qreal radius);
+    // Pauses the video if it plays. Also done whenever the element goes out of sight (its article put
+    // aside, covered by a page) and stays so, not when it only moves to another parent.
+    void pause();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -56,6 +59,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     class StatusView;
@@ -77,4 +81,5 @@ private:
     qreal m_radius = 0;
     QWidget *m_shown = nullptr; // the status view or the controls
     StatusView *m_status = nullptr;
+    bool m_pauseCheckPending = false;
 };

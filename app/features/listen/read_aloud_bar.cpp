@@ -14,6 +14,7 @@
 #include "core/widgets/painted_text.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -215,6 +216,21 @@ OverlayEntry *ReadAloudBar::openFullPlayer() {
 }
 
 void ReadAloudBar::onTap() { openFullPlayer(); }
+
+// The full player speaks for this bar's article and acts through its screen: it closes when the bar goes out
+// of sight (its screen put aside or replaced) and when the bar goes.
+ReadAloudBar::~ReadAloudBar() {
+    if (OverlayEntry *open = fullPlayer())
+        open->close();
+}
+
+void ReadAloudBar::hideEvent(QHideEvent *event) {
+    TappableWidget::hideEvent(event);
+    if (event->spontaneous())
+        return; // the window was minimised
+    if (OverlayEntry *open = fullPlayer())
+        open->close();
+}
 
 void ReadAloudBar::showEvent(QShowEvent *event) {
     TappableWidget::showEvent(event);

@@ -29,6 +29,7 @@ class ReadAloudBar : public TappableWidget {
     Q_OBJECT
 public:
     ReadAloudBar(AppState &state, const NewsArticle &article, QWidget *parent = nullptr);
+    ~ReadAloudBar() override;
 
     // The neighbouring stories; empty: none, and the full player dims its control.
     void setOnPrevious(std::function<void()> action) { m_onPrevious = std::move(action); }
@@ -57,6 +58,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void onTap() override;
 
 private:
