@@ -143,6 +143,7 @@ private slots:
     void shortcutsQuietInNarrowUnderASheetAndUnderAPage();
     void heldKeyRepeats();
     void keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer();
+    void keptScreenIsMadeAfreshAfterTheContentReloads();
 
 private:
     // Section 1 with the tabs A, B, C open and B active.
@@ -766,6 +767,39 @@ void TestMainShell::keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer()
     m_state->closeTab(neighbour);
     w.settle();
     QVERIFY(!m_state->readAloud().isPlaying());
+    QVERIFY(m_h->drain());
+}
+
+void TestMainShell::keptScreenIsMadeAfreshAfterTheContentReloads()
+{
+    const QString one = QStringLiteral("n1");
+    const QString two = QStringLiteral("n2");
+    m_h->backend.route("GET", "/api/v1/feed", H::feedReply({H::article(one), H::article(two)}));
+    QVERIFY(H::awaitDone(m_state->refreshContent()));
+    QVERIFY(m_state->repository().byId(one) && m_state->repository().byId(two));
+    ShellWindow w(*m_state, QSize(1300, 900));
+    QVERIFY(w.showActive());
+    m_state->openArticle(demo(*m_state, one));
+    w.settle();
+    QPointer<ArticleScreen> first = qobject_cast<ArticleScreen *>(w.shell->content());
+    QVERIFY(first);
+    m_state->openArticle(demo(*m_state, two));
+    w.settle();
+    m_state->activateTab(one);
+    w.settle();
+    QCOMPARE(w.shell->content(), first.data());
+
+    // Loaded again, the content holds new records: the screen put aside is not shown with the old one.
+    m_state->activateTab(two);
+    w.settle();
+    QVERIFY(H::awaitDone(m_state->refreshContent()));
+    w.settle();
+    m_state->activateTab(one);
+    w.settle();
+    QVERIFY(!first);
+    auto *shown = qobject_cast<ArticleScreen *>(w.shell->content());
+    QVERIFY(shown);
+    QVERIFY(shown->article().isSameRecord(*m_state->repository().byId(one)));
     QVERIFY(m_h->drain());
 }
 

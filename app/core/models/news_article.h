@@ -101,6 +101,9 @@ public:
     // True when both handles point at the same article object.
     bool isSameObject(const NewsArticle &other) const { return d == other.d; }
 
+    // The very same record, not an equal-looking one from content loaded since (copies share it).
+    bool isSameRecord(const NewsArticle &other) const { return d == other.d; }
+
 private:
     std::shared_ptr<const Fields> d;
 };

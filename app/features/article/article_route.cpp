@@ -40,6 +40,11 @@ void parkArticleScreen(QWidget *screen) {
         screen->hide();
 }
 
+bool articleScreenShows(const QWidget *screen, const NewsArticle &article) {
+    const auto *shown = qobject_cast<const ArticleScreen *>(screen);
+    return shown && shown->article().isSameRecord(article);
+}
+
 void resumeArticleScreen(QWidget *screen) {
     if (auto *article = qobject_cast<ArticleScreen *>(screen))
         article->resume();

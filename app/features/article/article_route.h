@@ -27,3 +27,6 @@ QWidget *createArticleScreen(AppState &state, const NewsArticle &article, bool e
 // new one would). Anything else is only hidden or shown.
 void parkArticleScreen(QWidget *screen);
 void resumeArticleScreen(QWidget *screen);
+// Whether `screen`, made by createArticleScreen, shows this very record of the article (not one from
+// content that has been loaded again since).
+bool articleScreenShows(const QWidget *screen, const NewsArticle &article);

@@ -1117,12 +1117,21 @@ void MainShell::refreshFramed() {
         bool kept = false;
         if (article) {
             for (qsizetype i = 0; i < f.articleScreens.size(); ++i) {
-                if (f.articleScreens.at(i).first == article->id() && f.articleScreens.at(i).second) {
-                    next = f.articleScreens.at(i).second;
-                    f.articleScreens.move(i, 0);
-                    kept = true;
+                if (f.articleScreens.at(i).first != article->id() || !f.articleScreens.at(i).second)
+                    continue;
+                QWidget *screen = f.articleScreens.at(i).second;
+                if (!articleScreenShows(screen, *article)) {
+                    // The content has been loaded again since: the article is made afresh from it.
+                    f.articleScreens.removeAt(i);
+                    if (previous == screen)
+                        previous = nullptr;
+                    delete screen;
                     break;
                 }
+                next = screen;
+                f.articleScreens.move(i, 0);
+                kept = true;
+                break;
             }
             if (!next) {
                 std::function<void()> onBack;
