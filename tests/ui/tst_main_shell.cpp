@@ -785,9 +785,15 @@ void TestMainShell::keptScreenIsMadeAfreshAfterTheContentReloads()
     QVERIFY(first);
     m_state->openArticle(demo(*m_state, two));
     w.settle();
+    const auto commentLoads = [&] {
+        return m_h->backend.requests("GET", "/api/v1/articles/" + one.toUtf8() + "/comments").size();
+    };
+    QTRY_COMPARE(commentLoads(), qsizetype(1));
     m_state->activateTab(one);
     w.settle();
     QCOMPARE(w.shell->content(), first.data());
+    // Shown again, it asks for the comments again as a new screen would.
+    QTRY_COMPARE(commentLoads(), qsizetype(2));
 
     // Loaded again, the content holds new records: the screen put aside is not shown with the old one.
     m_state->activateTab(two);

@@ -763,6 +763,8 @@ void ArticleScreen::resume() {
     m_progressLine->update();
     m_started = false;
     m_parked = false;
+    // The comments card keeps what the reader typed; its list is asked for again, as a new screen would.
+    m_state.detach(m_comments->load());
     show();
     if (auto *bar = qobject_cast<ReadAloudBar *>(m_readAloudBar))
         bar->claimController();
