@@ -17,6 +17,7 @@
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/reader_avatar.h"
+#include "core/widgets/scroll_memory.h"
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/text_painter.h"
 #include "core/widgets/theme_controller.h"
@@ -789,8 +790,7 @@ ProfileScreen::ProfileScreen(AppState &state, QWidget *parent)
 
     connect(&m_state, &AppState::changed, this, &ProfileScreen::scheduleRefresh);
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &ProfileScreen::rememberScroll);
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { restoreScroll(); });
+    m_scrollMemory = new ScrollMemory(bar, kScrollProperty, this);
 
     watchWindow();
     m_narrow = windowLogicalWidth(this) < narrowBelow;
@@ -798,7 +798,7 @@ ProfileScreen::ProfileScreen(AppState &state, QWidget *parent)
 }
 
 ProfileScreen::~ProfileScreen() {
-    rememberScroll();
+    m_scrollMemory->finish();
 }
 
 void ProfileScreen::setClock(Clock clock) {
@@ -1213,28 +1213,9 @@ void ProfileScreen::watchWindow() {
     m_window = top;
     if (m_window && m_window != this)
         m_window->installEventFilter(this);
-    if (m_window) {
-        const QVariant stored = m_window->property(kScrollProperty);
-        if (stored.isValid() && stored.toInt() > 0)
-            m_pendingScroll = stored.toInt();
-    }
-    restoreScroll();
-}
-
-void ProfileScreen::rememberScroll() {
-    if (m_pendingScroll || !m_window)
-        return;
-    m_window->setProperty(kScrollProperty, m_scroll->verticalScrollBar()->value());
-}
-
-void ProfileScreen::restoreScroll() {
-    if (!m_pendingScroll)
-        return;
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int wanted = *m_pendingScroll;
-    if (bar->maximum() >= wanted)
-        m_pendingScroll.reset();
-    bar->setValue(std::min(wanted, bar->maximum()));
+    // A position kept on this window from an earlier screen comes back.
+    if (m_scrollMemory)
+        m_scrollMemory->setWindow(m_window);
 }
 
 bool ProfileScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -1247,13 +1228,7 @@ void ProfileScreen::showEvent(QShowEvent *event) {
     watchWindow();
     updateNarrow();
     QWidget::showEvent(event);
-    QTimer::singleShot(kSettleMs, this, [this] {
-        if (!m_pendingScroll)
-            return;
-        const int wanted = *m_pendingScroll;
-        m_pendingScroll.reset();
-        m_scroll->verticalScrollBar()->setValue(wanted);
-    });
+    QTimer::singleShot(kSettleMs, this, [this] { m_scrollMemory->settle(); });
 }
 
 void ProfileScreen::resizeEvent(QResizeEvent *event) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AppState;
+class ScrollMemory;
 class OverlayEntry;
 class QScrollArea;
 class QVBoxLayout;
@@ -103,8 +104,6 @@ private:
     void scheduleRefresh();
     void updateNarrow();
     void watchWindow();
-    void rememberScroll();
-    void restoreScroll();
     void openSpeedPicker();
     void confirmClearCache();
     void clearCache();
@@ -119,7 +118,7 @@ private:
     QString m_cacheLabel = kInitialCacheLabel;
     bool m_narrow = false;
     bool m_refreshPosted = false;
-    std::optional<int> m_pendingScroll;
+    ScrollMemory *m_scrollMemory = nullptr;
     QPointer<QWidget> m_window;
 
     QScrollArea *m_scroll;

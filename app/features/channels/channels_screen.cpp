@@ -11,6 +11,7 @@
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/infinite_feed.h"
 #include "core/widgets/painted_text.h"
+#include "core/widgets/scroll_memory.h"
 #include "core/widgets/soft_icon_button.h"
 #include "core/widgets/story_feed_view.h"
 #include "features/article/article_route.h"
@@ -187,28 +188,18 @@ ChannelsScreen::ChannelsScreen(AppState &state, QWidget *parent)
     m_feed->attach(m_area, [this] { return int(m_view.list.size()); });
 
     QScrollBar *bar = m_area->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &ChannelsScreen::rememberScroll);
-    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        if (!m_pendingScroll)
-            return;
-        const int wanted = *m_pendingScroll;
-        // Cleared first: setting the value reports it back through rememberScroll.
-        if (maximum >= wanted)
-            m_pendingScroll.reset();
-        m_area->verticalScrollBar()->setValue(std::min(wanted, maximum));
-    });
+    m_scrollMemory = new ScrollMemory(bar, kScrollProperty, this);
 
     watchWindow();
     const int width = windowLogicalWidth(this);
     applyShape(width > 0 ? width : kWideWidth);
     refreshNow();
-    restoreScroll();
 }
 
 ChannelsScreen::~ChannelsScreen()
 {
-    rememberScroll();
     // The page's pieces go after this body has run; their last scroll moves must not come back here.
+    m_scrollMemory->finish();
     disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
 }
 
@@ -410,35 +401,6 @@ void ChannelsScreen::followWidth()
         refreshNow();
 }
 
-void ChannelsScreen::rememberScroll()
-{
-    if (m_pendingScroll)
-        return; // the page is not tall enough yet for the position it is coming back to
-    const int value = m_area->verticalScrollBar()->value();
-    m_ownScroll = value;
-    if (m_window && m_window != this)
-        m_window->setProperty(kScrollProperty, value);
-}
-
-void ChannelsScreen::restoreScroll()
-{
-    int value = m_ownScroll;
-    if (m_window && m_window != this) {
-        const QVariant stored = m_window->property(kScrollProperty);
-        if (stored.isValid())
-            value = stored.toInt();
-    }
-    if (value <= 0)
-        return;
-    QScrollBar *bar = m_area->verticalScrollBar();
-    if (bar->maximum() >= value) {
-        bar->setValue(value);
-    } else {
-        m_pendingScroll = value;
-        bar->setValue(bar->maximum());
-    }
-}
-
 void ChannelsScreen::watchWindow()
 {
     QWidget *top = window();
@@ -449,6 +411,9 @@ void ChannelsScreen::watchWindow()
     m_window = top;
     if (m_window && m_window != this)
         m_window->installEventFilter(this);
+    // A screen that is its own window keeps the position on itself.
+    if (m_scrollMemory)
+        m_scrollMemory->setWindow(m_window);
 }
 
 bool ChannelsScreen::eventFilter(QObject *watched, QEvent *event)
@@ -461,10 +426,7 @@ bool ChannelsScreen::eventFilter(QObject *watched, QEvent *event)
 void ChannelsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    const QPointer<QWidget> before = m_window;
     watchWindow();
-    if (before != m_window)
-        restoreScroll();
     followWidth();
     if (!m_adsAsked) {
         m_adsAsked = true;

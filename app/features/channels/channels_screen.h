@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppState;
+class ScrollMemory;
 class ChannelHeading;
 class ChipStrip;
 class EmptyState;
@@ -83,8 +84,6 @@ private:
     void followWidth();
     void applyShape(int windowWidth);
     void buildHeader();
-    void rememberScroll();
-    void restoreScroll();
 
     AppState &m_state;
     InfiniteFeed *m_feed;
@@ -95,8 +94,7 @@ private:
     bool m_refreshPosted = false;
     bool m_adsAsked = false;
     int m_refreshes = 0;
-    std::optional<int> m_pendingScroll;
-    int m_ownScroll = 0; // where the position is kept while the screen has no window of its own
+    ScrollMemory *m_scrollMemory = nullptr;
     QPointer<QWidget> m_window;
 
     QScrollArea *m_area = nullptr;

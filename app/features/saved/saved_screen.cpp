@@ -10,6 +10,7 @@
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/infinite_feed.h"
 #include "core/widgets/painted_text.h"
+#include "core/widgets/scroll_memory.h"
 #include "features/article/article_route.h"
 #include "features/shell/width_mode.h"
 
@@ -207,8 +208,7 @@ SavedScreen::SavedScreen(AppState &state, QWidget *parent, SavedScreenOptions op
     connect(m_feed, &InfiniteFeed::changed, this, &SavedScreen::refreshNow);
     connect(&m_state, &AppState::changed, this, &SavedScreen::scheduleRefresh);
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &SavedScreen::rememberScroll);
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { restoreScroll(); });
+    m_scrollMemory = new ScrollMemory(bar, kScrollProperty, this);
 
     watchWindow();
     m_narrow = windowLogicalWidth(this) < saved::narrowBelow;
@@ -216,7 +216,7 @@ SavedScreen::SavedScreen(AppState &state, QWidget *parent, SavedScreenOptions op
 }
 
 SavedScreen::~SavedScreen() {
-    rememberScroll();
+    m_scrollMemory->finish();
 }
 
 EmptyState *SavedScreen::emptyState() const {
@@ -362,30 +362,9 @@ void SavedScreen::watchWindow() {
     m_window = top;
     if (m_window && m_window != this)
         m_window->installEventFilter(this);
-    // A position kept on this window from an earlier screen.
-    if (m_window) {
-        const QVariant stored = m_window->property(kScrollProperty);
-        if (stored.isValid() && stored.toInt() > 0)
-            m_pendingScroll = stored.toInt();
-    }
-    restoreScroll();
-}
-
-void SavedScreen::rememberScroll() {
-    if (m_pendingScroll || !m_window)
-        return;
-    m_window->setProperty(kScrollProperty, m_scroll->verticalScrollBar()->value());
-}
-
-void SavedScreen::restoreScroll() {
-    if (!m_pendingScroll)
-        return;
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int wanted = *m_pendingScroll;
-    // Until the page is tall enough for it, the position waits (a new page has no height yet).
-    if (bar->maximum() >= wanted)
-        m_pendingScroll.reset();
-    bar->setValue(std::min(wanted, bar->maximum()));
+    // A position kept on this window from an earlier screen comes back.
+    if (m_scrollMemory)
+        m_scrollMemory->setWindow(m_window);
 }
 
 bool SavedScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -400,13 +379,7 @@ void SavedScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // A kept position the page can no longer reach (fewer items now) goes as far as it can once the page
     // has been laid out, so that positions are kept again from then on.
-    QTimer::singleShot(kSettleMs, this, [this] {
-        if (!m_pendingScroll)
-            return;
-        const int wanted = *m_pendingScroll;
-        m_pendingScroll.reset();
-        m_scroll->verticalScrollBar()->setValue(wanted);
-    });
+    QTimer::singleShot(kSettleMs, this, [this] { m_scrollMemory->settle(); });
 }
 
 void SavedScreen::resizeEvent(QResizeEvent *event) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppState;
+class ScrollMemory;
 class EmptyState;
 class FeedLoadingIndicator;
 class InfiniteFeed;
@@ -78,8 +79,6 @@ private:
     void updateNarrow();
     void actOnHeader();
     void open(const NewsArticle &article);
-    void rememberScroll();
-    void restoreScroll();
 
     AppState &m_state;
     SavedScreenOptions m_options;
@@ -106,5 +105,5 @@ private:
     bool m_refreshPosted = false;
     int m_total = 0;
     int m_refreshes = 0;
-    std::optional<int> m_pendingScroll;
+    ScrollMemory *m_scrollMemory = nullptr;
 };

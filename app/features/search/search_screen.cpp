@@ -9,6 +9,7 @@
 #include "core/widgets/growing_story_feed.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/scroll_memory.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/story_feed_view.h"
 #include "core/widgets/trending_row.h"
@@ -50,11 +51,10 @@ SearchScreen::SearchScreen(AppState &state, QWidget *parent) : QWidget(parent), 
     updateNarrow();
     // The field starts with the query the state holds, so the last results are still there.
     refreshNow();
-    restoreScroll();
 }
 
 SearchScreen::~SearchScreen() {
-    rememberScroll();
+    m_scrollMemory->finish();
 }
 
 void SearchScreen::build() {
@@ -174,14 +174,7 @@ void SearchScreen::build() {
     connect(edit, &QLineEdit::textEdited, this, &SearchScreen::onEdited);
     connect(edit, &QLineEdit::returnPressed, this, &SearchScreen::submit);
     connect(m_head->field(), &SearchFieldBox::clearRequested, this, &SearchScreen::clearField);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SearchScreen::rememberScroll);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        if (!m_pendingScroll)
-            return;
-        m_scroll->verticalScrollBar()->setValue(std::min(*m_pendingScroll, maximum));
-        if (maximum >= *m_pendingScroll)
-            m_pendingScroll.reset();
-    });
+    m_scrollMemory = new ScrollMemory(m_scroll->verticalScrollBar(), kScrollProperty, this);
 }
 
 QLineEdit *SearchScreen::field() const {
@@ -470,6 +463,9 @@ void SearchScreen::watchWindow() {
     m_window = top;
     if (m_window && m_window != this)
         m_window->installEventFilter(this);
+    // The position is kept on the window the screen is shown in, not on a screen that is its own window.
+    if (m_scrollMemory)
+        m_scrollMemory->setWindow(m_window != this ? m_window.data() : nullptr);
 }
 
 bool SearchScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -501,22 +497,3 @@ void SearchScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
-// ---- scroll position ----
-
-void SearchScreen::rememberScroll() {
-    if (m_window && m_window != this && !m_pendingScroll)
-        m_window->setProperty(kScrollProperty, m_scroll->verticalScrollBar()->value());
-}
-
-void SearchScreen::restoreScroll() {
-    if (!m_window || m_window == this)
-        return;
-    const QVariant stored = m_window->property(kScrollProperty);
-    if (!stored.isValid() || stored.toInt() <= 0)
-        return;
-    const int value = stored.toInt();
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    bar->setValue(std::min(value, bar->maximum()));
-    if (bar->maximum() < value)
-        m_pendingScroll = value;
-}

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppState;
+class ScrollMemory;
 class EmptyState;
 class FeedLoadingIndicator;
 class GrowingStoryFeed;
@@ -122,8 +123,6 @@ private:
     void focusFieldSoon();
     bool mayTakeFocus() const;
     bool searchShortcutEnabled(const QKeyEvent *key) const;
-    void rememberScroll();
-    void restoreScroll();
 
     AppState &m_state;
     Derived m_derived;
@@ -155,7 +154,7 @@ private:
     QString m_trendingKey;
 
     QPointer<QWidget> m_window;
-    std::optional<int> m_pendingScroll;
+    ScrollMemory *m_scrollMemory = nullptr;
     QString m_rowsKey;
     bool m_narrow = false;
     bool m_refreshPosted = false;
