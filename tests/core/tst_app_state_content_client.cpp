@@ -26,7 +26,7 @@ void AppStateContentClientTest::clientReachesTheStatesBackend() {
     h.backend.clearRequests();
 
     const std::optional<QList<NewsArticle>> ranked =
-        H::awaitValue(state.contentApi().fetchLeaderboard(state.language(), QStringLiteral("saved")));
+        H::awaitValue(state.fetchLeaderboard(state.language(), QStringLiteral("saved")));
     QVERIFY(ranked);
     QCOMPARE(ranked->size(), 2);
     QCOMPARE(ranked->at(0).id(), QStringLiteral("r1"));

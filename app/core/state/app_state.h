@@ -7,7 +7,8 @@
 // file that holds its code:
 //
 //     app_state.cpp                     construction and start-up (load)
-//     app_state_content.cpp             content refresh, sections, channels, feeds, reader tabs
+//     app_state_content.cpp             content refresh, sections, channels, feeds, reader tabs, reads
+//                                       that keep no state
 //     app_state_library.cpp             bookmarks, history and their synchronisation
 //     app_state_search.cpp              query, results, recent searches
 //     app_state_account.cpp             sign-in paths, session, account refresh, sign-out
@@ -44,6 +45,7 @@
 #include "core/models/passkey_records.h"
 #include "core/models/push_event.h"
 #include "core/models/theme_mode.h"
+#include "core/models/translation_records.h"
 #include "core/models/tts_catalog.h"
 #include "core/platform/cloud_core.h"
 #include "core/services/api_config.h"
@@ -122,12 +124,17 @@ public:
 
     ReadAloudController &readAloud() const { return *m_readAloud; }
     OnlineRadioController &radio() const { return *m_radio; }
-    // The one content client, for the two reads that keep no state here: the leaderboard and an
-    // article's comments. Everything else goes through the operations below.
+    // The one content client and the one translation client, for tests of how they are set up. Screens ask
+    // through the reads below.
     ContentApiClient &contentApi() const { return *m_contentApi; }
-    // The translation client, for the two reads that keep no state here: a story's translation and the
-    // list of target languages.
     TranslationApiClient &translationApi() const { return *m_translationApi; }
+    // Reads that keep no state here, passed to the clients as they stand: the leaderboard, an article's
+    // comments, a story's translation and the translation service's target languages.
+    QCoro::Task<QList<NewsArticle>> fetchLeaderboard(AppLanguage language, QString kind);
+    QCoro::Task<QList<QJsonObject>> fetchArticleComments(QString articleId);
+    QCoro::Task<ArticleTranslation> translateArticle(QString title, QString summary, QStringList paragraphs,
+                                                     QString sourceLang, QString targetLang);
+    QCoro::Task<QList<TranslationLanguage>> fetchTranslationLanguages();
     // The registered plugins (the save dialog, the launcher, ...), for screens that use one directly.
     PlatformRegistry &platform() const { return *m_platform; }
 

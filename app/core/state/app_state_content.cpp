@@ -1,7 +1,9 @@
-// Content refresh, sections and channels, the lists the screens show, and the reader tabs.
+// Content refresh, sections and channels, the lists the screens show, the reader tabs, and the reads of the
+// backend that keep no state.
 
 #include "core/state/app_state.h"
 
+#include "core/services/translation_api.h"
 #include "core/state/online_radio_controller.h"
 
 #include <algorithm>
@@ -286,4 +288,24 @@ std::optional<NewsArticle> AppState::activeArticle() const {
     if (!m_activeArticleId)
         return std::nullopt;
     return m_repository.byId(*m_activeArticleId);
+}
+
+// ---- Reads that keep no state ----
+
+QCoro::Task<QList<NewsArticle>> AppState::fetchLeaderboard(AppLanguage language, QString kind) {
+    return m_contentApi->fetchLeaderboard(language, std::move(kind));
+}
+
+QCoro::Task<QList<QJsonObject>> AppState::fetchArticleComments(QString articleId) {
+    return m_contentApi->fetchComments(std::move(articleId));
+}
+
+QCoro::Task<ArticleTranslation> AppState::translateArticle(QString title, QString summary, QStringList paragraphs,
+                                                           QString sourceLang, QString targetLang) {
+    return m_translationApi->translateArticle(std::move(title), std::move(summary), std::move(paragraphs),
+                                              std::move(sourceLang), std::move(targetLang));
+}
+
+QCoro::Task<QList<TranslationLanguage>> AppState::fetchTranslationLanguages() {
+    return m_translationApi->fetchLanguages();
 }

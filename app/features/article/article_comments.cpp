@@ -215,10 +215,10 @@ void ArticleComments::setError(std::optional<QString> error) {
 
 QCoro::Task<void> ArticleComments::load() {
     QPointer<ArticleComments> self(this);
-    ContentApiClient &api = m_state.contentApi();
+    AppState &state = m_state;
     const QString id = m_article.id();
     try {
-        QList<QJsonObject> comments = co_await api.fetchComments(id);
+        QList<QJsonObject> comments = co_await state.fetchArticleComments(id);
         if (self)
             self->showComments(std::move(comments));
     } catch (const std::exception &) {
@@ -245,7 +245,7 @@ QCoro::Task<void> ArticleComments::post() {
         if (self && self->m_field)
             self->m_field->clear();
         // A failed reload after a sent comment is shown like a failed send.
-        QList<QJsonObject> comments = co_await state.contentApi().fetchComments(id);
+        QList<QJsonObject> comments = co_await state.fetchArticleComments(id);
         if (self)
             self->showComments(std::move(comments));
     } catch (const BackendError &error) {

@@ -80,7 +80,7 @@ QCoro::Task<void> LeaderboardScreen::fetch(QPointer<LeaderboardScreen> page, App
                                            AppLanguage language, QString kind, int serial) {
     QList<NewsArticle> answer;
     try {
-        answer = co_await state.contentApi().fetchLeaderboard(language, kind);
+        answer = co_await state.fetchLeaderboard(language, kind);
     } catch (...) {
         // No answer at all (no connection, the time limit) is treated as an empty one: the local ranking
         // shows instead of a spinner that never ends.

@@ -271,9 +271,8 @@ void TranslatedArticlePage::translate() {
             page->m_error = failure;
         page->showState();
     }(self, generation,
-                                  m_state.translationApi().translateArticle(source.title, source.summary,
-                                                                            source.paragraphs, m_source.code(),
-                                                                            m_target.code)));
+                                  m_state.translateArticle(source.title, source.summary, source.paragraphs,
+                                                           m_source.code(), m_target.code)));
 }
 
 void TranslatedArticlePage::showState() {

@@ -216,11 +216,12 @@ void TranslationLanguageSheet::load() {
     m_scroll->hide();
     m_spinner->show();
     QPointer<TranslationLanguageSheet> self(this);
-    m_state.detach([](QPointer<TranslationLanguageSheet> sheet, TranslationApiClient &api) -> QCoro::Task<void> {
+    m_state.detach([](QPointer<TranslationLanguageSheet> sheet,
+                      QCoro::Task<QList<TranslationLanguage>> call) -> QCoro::Task<void> {
         QList<TranslationLanguage> languages;
         std::optional<QString> failure;
         try {
-            languages = co_await api.fetchLanguages();
+            languages = co_await std::move(call);
         } catch (const std::exception &error) {
             failure = backend::failureText(error);
         } catch (...) {
@@ -236,7 +237,7 @@ void TranslationLanguageSheet::load() {
         sheet->m_warning->setVisible(failure.has_value());
         sheet->m_scroll->show();
         sheet->rebuild();
-    }(self, m_state.translationApi()));
+    }(self, m_state.fetchTranslationLanguages()));
 }
 
 void TranslationLanguageSheet::rebuild() {
