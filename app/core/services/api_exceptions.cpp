@@ -11,4 +11,15 @@ QString failureText(const std::exception &failure) {
     return QString::fromUtf8(failure.what());
 }
 
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &failure) {
+        co_return failureText(failure);
+    } catch (...) {
+        co_return QString();
+    }
+    co_return std::nullopt;
+}
+
 } // namespace backend

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <exception>
@@ -127,6 +128,10 @@ namespace backend {
 
 // The text form of any caught failure: a BackendError's text, otherwise what() read as UTF-8.
 QString failureText(const std::exception &failure);
+
+// Waits for `task`; nothing when it succeeded, else its failure's text form (empty for a failure that is
+// no std::exception). For sheets that show a failure rather than handle it.
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> task);
 
 // Call inside a catch block. Rethrows the failure being handled: an `Ex` unchanged, anything else as
 // `Ex(prefix + its text form)` (for example a time-out as "语音合成请求失败：" followed by its description).

@@ -192,16 +192,10 @@ private:
 
     static QCoro::Task<void> runChange(QPointer<MfaSheet> self, AppState &state, bool disable, QString code) {
         std::optional<QString> failure;
-        try {
-            if (disable)
-                co_await state.disableMfa(std::move(code));
-            else
-                co_await state.confirmMfa(std::move(code));
-        } catch (const std::exception &error) {
-            failure = backend::failureText(error);
-        } catch (...) {
-            failure = QString();
-        }
+        if (disable)
+            failure = co_await backend::failureOf(state.disableMfa(std::move(code)));
+        else
+            failure = co_await backend::failureOf(state.confirmMfa(std::move(code)));
         if (!self || !self->isOpen())
             co_return;
         if (!failure) {

@@ -207,16 +207,10 @@ private:
     // Adds this device (no id) or removes the passkey `id`, then reads the list again.
     static QCoro::Task<void> runChange(QPointer<PasskeySheet> self, AppState &state, std::optional<qint64> id) {
         std::optional<QString> failure;
-        try {
-            if (id)
-                co_await state.deletePasskey(*id);
-            else
-                co_await state.addPasskey();
-        } catch (const std::exception &error) {
-            failure = backend::failureText(error);
-        } catch (...) {
-            failure = QString();
-        }
+        if (id)
+            failure = co_await backend::failureOf(state.deletePasskey(*id));
+        else
+            failure = co_await backend::failureOf(state.addPasskey());
         if (!self || !self->isOpen())
             co_return;
         if (!failure)

@@ -508,14 +508,8 @@ private:
 
     static QCoro::Task<void> runVerify(QPointer<MfaChallengeDialog> self, AppState &state, QString token,
                                        QString code) {
-        std::optional<QString> failure;
-        try {
-            co_await state.completeMfa(std::move(token), std::move(code));
-        } catch (const std::exception &error) {
-            failure = backend::failureText(error);
-        } catch (...) {
-            failure = QString();
-        }
+        QCoro::Task<void> call = state.completeMfa(std::move(token), std::move(code));
+        const std::optional<QString> failure = co_await backend::failureOf(std::move(call));
         if (!self || !accountsheet::isOpen(self->m_entry))
             co_return;
         if (failure) {
@@ -944,16 +938,10 @@ private:
 
     static QCoro::Task<void> runSendCode(QPointer<SignInSheet> self, AppState &state, bool phone, QString address) {
         std::optional<QString> failure;
-        try {
-            if (phone)
-                co_await state.requestPhoneCode(std::move(address));
-            else
-                co_await state.requestEmailCode(std::move(address));
-        } catch (const std::exception &error) {
-            failure = backend::failureText(error);
-        } catch (...) {
-            failure = QString();
-        }
+        if (phone)
+            failure = co_await backend::failureOf(state.requestPhoneCode(std::move(address)));
+        else
+            failure = co_await backend::failureOf(state.requestEmailCode(std::move(address)));
         if (!self || !self->isOpen())
             co_return;
         if (failure)
@@ -972,14 +960,8 @@ private:
     }
 
     static QCoro::Task<void> runForgotPassword(QPointer<SignInSheet> self, AppState &state, QString email) {
-        std::optional<QString> failure;
-        try {
-            co_await state.requestPasswordReset(std::move(email));
-        } catch (const std::exception &error) {
-            failure = backend::failureText(error);
-        } catch (...) {
-            failure = QString();
-        }
+        QCoro::Task<void> call = state.requestPasswordReset(std::move(email));
+        const std::optional<QString> failure = co_await backend::failureOf(std::move(call));
         if (!self || !self->isOpen())
             co_return;
         if (failure)
@@ -1000,15 +982,9 @@ private:
     }
 
     static QCoro::Task<void> runPasskeyLogin(QPointer<SignInSheet> self, AppState &state, QString email) {
-        std::optional<QString> failure;
-        try {
-            co_await state.signInWithPasskey(std::move(email));
-        } catch (const std::exception &error) {
-            // A second factor asked for here is not continued: it shows as its text like any failure.
-            failure = backend::failureText(error);
-        } catch (...) {
-            failure = QString();
-        }
+        // A second factor asked for here is not continued: it shows as its text like any failure.
+        QCoro::Task<void> call = state.signInWithPasskey(std::move(email));
+        const std::optional<QString> failure = co_await backend::failureOf(std::move(call));
         if (!self || !self->isOpen())
             co_return;
         if (!failure) {
