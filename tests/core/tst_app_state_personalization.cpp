@@ -392,6 +392,48 @@ private slots:
             QVERIFY(!ids(state.feed()).contains("p1"));
     }
 
+    // The reader's own list belongs to the language it was asked for: a change of language takes it off
+    // the home at once, and a list still on its way for the language left behind is not installed.
+    void languageChangeTakesThePersonalisedListAway_data() {
+        QTest::addColumn<bool>("answerInFlight");
+        QTest::newRow("list shown") << false;
+        QTest::newRow("answer in flight") << true;
+    }
+
+    void languageChangeTakesThePersonalisedListAway() {
+        QFETCH(bool, answerInFlight);
+        H h;
+        h.backend.route("GET", "/api/v1/recommendation/preferences", preferencesReply(true, true));
+        FakeReply personalised = personalizedReply({"p1", "p2"}, true);
+        if (answerInFlight)
+            personalised.withDelay(400ms);
+        h.backend.route("GET", "/api/v1/feed/personalized", personalised);
+        AppState &state = loadState(h, true);
+        state.detach(state.refreshPersonalization());
+        if (answerInFlight) {
+            QTRY_COMPARE_WITH_TIMEOUT(h.backend.requests("GET", "/api/v1/feed/personalized").size(), 1, 5000);
+            QVERIFY(state.personalizedFeed().isEmpty());
+        } else {
+            QVERIFY(h.drain());
+            QCOMPARE(ids(state.feed()), (QStringList{"p1", "p2"}));
+        }
+
+        // The content refresh the switch starts finds no feed here, so nothing asks for a new list.
+        state.setLanguage(AppLanguage::english);
+        QVERIFY(state.personalizedFeed().isEmpty());
+        QVERIFY(!state.feedPersonalized());
+        QVERIFY(h.drain());
+
+        QCOMPARE(H::queryValue(h.backend.requests("GET", "/api/v1/feed/personalized").first(), "lang"),
+                 QStringLiteral("zh-CN"));
+        QVERIFY(state.personalizedFeed().isEmpty());
+        QVERIFY(!state.feedPersonalized());
+        for (const QList<NewsArticle> &shown : {state.feed(), state.featured()}) {
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(!ids(shown).contains("p1"), qPrintable(ids(shown).join(',')));
+        }
+    }
+
     void feedSwitch_data() {
         QTest::addColumn<bool>("saveFails");
         QTest::addColumn<bool>("reloadFails"); // the preferences cannot be read after the save either

@@ -24,6 +24,8 @@ QCoro::Task<void> AppState::refreshPersonalization() {
         co_return;
     }
     const QString token = *m_token;
+    // The language the list is asked for; its answer counts only while that language is still current.
+    QString code = m_language.code();
     try {
         const RecommendationPreferences preferences =
             co_await m_contentApi->fetchRecommendationPreferences(token);
@@ -34,8 +36,11 @@ QCoro::Task<void> AppState::refreshPersonalization() {
         m_adPersonalizationEnabled = preferences.adPersonalizationEnabled;
 
         if (m_personalizationEnabled) {
+            code = m_language.code();
             const PersonalizedFeed answer = co_await m_contentApi->fetchPersonalizedFeed(m_language, token);
-            if (m_token != token)
+            // A list for a language the reader has left would put its stories on the new edition's home;
+            // the refresh that the change of language starts asks again.
+            if (m_token != token || m_language.code() != code)
                 co_return;
             // A general list the backend falls back to is no better than our own feed.
             m_personalizedFeed = answer.personalized ? answer.items : QList<NewsArticle>{};
@@ -45,7 +50,8 @@ QCoro::Task<void> AppState::refreshPersonalization() {
             m_feedPersonalized = false;
         }
     } catch (...) {
-        if (m_token != token)
+        // A failure for a session or a language that has gone must not empty what came for the new one.
+        if (m_token != token || m_language.code() != code)
             co_return;
         // The switches keep what the server said, if it got that far; the general feed stands in.
         m_personalizedFeed.clear();

@@ -20,6 +20,10 @@ void AppState::setLanguage(AppLanguage language) {
         m_radio->stop();
     }
     m_readAloud->stop();
+    // The reader's own list is the old language's stories: until the new language's list comes, the
+    // general feed of the new language stands in.
+    m_personalizedFeed.clear();
+    m_feedPersonalized = false;
 
     m_openTabIds.removeIf([this](const QString &id) {
         const std::optional<NewsArticle> article = m_repository.byId(id);
