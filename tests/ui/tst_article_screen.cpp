@@ -139,6 +139,7 @@ private slots:
     void postingComments();
     void relatedAndNeighbours();
     void narrowNextReplacesThePage();
+    void fullPlayerFollowsTheStoryAcrossPages();
     void screenshots_data();
     void screenshots();
 
@@ -696,6 +697,58 @@ void TestArticleScreen::screenshots() {
     QVERIFY(uitest::saveScreenshot(uitest::settledGrab(&w.themed.frame), name + QStringLiteral("-middle.png")));
     bar->setValue(bar->maximum());
     QVERIFY(uitest::saveScreenshot(uitest::settledGrab(&w.themed.frame), name + QStringLiteral("-end.png")));
+    QVERIFY(h.drain());
+}
+
+// In a narrow window the next story replaces the page, and the screen the player was opened on is gone:
+// the player stays open, shows the story on screen and acts through its page; it closes once no article
+// is on screen.
+void TestArticleScreen::fullPlayerFollowsTheStoryAcrossPages() {
+    H h;
+    AppState &state = loadOut(h);
+    const QList<NewsArticle> order = state.repository().feed(state.language());
+    QVERIFY(order.size() >= 4);
+    uitest::ThemedWindow themed(state, false);
+    PageStack *pages = uitest::addPageStack(&themed.frame);
+    OverlayHost *host = uitest::addOverlayHost(&themed.frame);
+    pages->setAnimationsEnabled(false);
+    host->setAnimationsEnabled(false);
+    themed.frame.resize(390, 844);
+    themed.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&themed.frame));
+    pages->push(new ArticleScreen(state, order.first(), false, {}, pages));
+    QPointer<ArticleScreen> opened = qobject_cast<ArticleScreen *>(pages->top());
+    QPointer<OverlayEntry> sheet = qobject_cast<ReadAloudBar *>(opened->readAloudBar())->openFullPlayer();
+    QVERIFY(sheet);
+    QPointer<listen::FullPlayer> player = qobject_cast<listen::FullPlayer *>(sheet->content());
+    QVERIFY(player);
+    QVERIFY(!player->previousButton()->hasAction());
+
+    // Next, next, then previous: each time the page is replaced and the player plays the page's story.
+    int shown = 0;
+    for (int at : {1, 2, 1}) {
+        const bool forward = at > shown;
+        shown = at;
+        click(forward ? player->nextButton() : player->previousButton());
+        QCoreApplication::processEvents();
+        QVERIFY(sheet && sheet->isOpen());
+        auto *top = qobject_cast<ArticleScreen *>(pages->top());
+        QVERIFY(top);
+        QCOMPARE(pages->depth(), 1);
+        QCOMPARE(top->article().id(), order.at(at).id());
+        QCOMPARE(player->article().id(), order.at(at).id());
+        QCOMPARE(player->titleText(), top->titleText());
+        QVERIFY(player->previousButton()->hasAction() && player->nextButton()->hasAction());
+        QCOMPARE(qobject_cast<ReadAloudBar *>(top->readAloudBar())->fullPlayer(), sheet.data());
+    }
+    QTRY_VERIFY(!opened);
+    QCOMPARE(state.readAloud().article()->id(), order.at(1).id());
+
+    // The page goes and no other article is shown: nothing is left to play.
+    pages->pop();
+    QTRY_COMPARE(pages->depth(), 0);
+    QTRY_VERIFY(!sheet || !sheet->isOpen());
+    QVERIFY(!host->hasModal());
     QVERIFY(h.drain());
 }
 

@@ -142,7 +142,7 @@ private slots:
     void shortcutsQuietInNarrowUnderASheetAndUnderAPage_data();
     void shortcutsQuietInNarrowUnderASheetAndUnderAPage();
     void heldKeyRepeats();
-    void keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer();
+    void keptScreensLeaveTheVoiceAloneAndTheFullPlayerFollowsTheStory();
     void keptScreenIsMadeAfreshAfterTheContentReloads();
 
 private:
@@ -724,7 +724,7 @@ void TestMainShell::heldKeyRepeats()
     QCOMPARE(m_state->activeArticleId(), std::nullopt);
 }
 
-void TestMainShell::keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer()
+void TestMainShell::keptScreensLeaveTheVoiceAloneAndTheFullPlayerFollowsTheStory()
 {
     m_h->backend.route("POST", "/api/v1/tts/synthesize",
                        FakeReply::envelope(0, QJsonObject{{"audio", QString::fromLatin1(QByteArray("mp3").toBase64())},
@@ -738,24 +738,32 @@ void TestMainShell::keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer()
     QVERIFY(first);
     QTRY_COMPARE(voiceArticle(*m_state), kA);
 
-    // The full player's neighbour becomes the reader tab. The player spoke for the screen now put aside:
-    // it closes with it, and nothing of it can act on that screen any more.
+    // The full player's neighbour becomes the reader tab; the player stays open and plays it, acting
+    // through the neighbour's screen from then on.
     QPointer<OverlayEntry> sheet = qobject_cast<ReadAloudBar *>(first->readAloudBar())->openFullPlayer();
     QVERIFY(sheet);
-    auto *player = qobject_cast<listen::FullPlayer *>(sheet->content());
+    QPointer<listen::FullPlayer> player = qobject_cast<listen::FullPlayer *>(sheet->content());
     QVERIFY(player);
     QVERIFY(player->nextButton()->hasAction() || player->previousButton()->hasAction());
-    click(player->nextButton()->hasAction() ? player->nextButton() : player->previousButton());
+    const bool forward = player->nextButton()->hasAction();
+    click(forward ? player->nextButton() : player->previousButton());
     w.settle();
     const QString neighbour = m_state->activeArticleId().value_or(QString());
     QVERIFY(!neighbour.isEmpty() && neighbour != kA);
     QVERIFY(first && !first->isVisible());
-    QTRY_VERIFY(!sheet || !sheet->isOpen());
-    QVERIFY(!w.overlays->hasModal());
+    auto *second = qobject_cast<ArticleScreen *>(w.shell->content());
+    QVERIFY(second && second != first);
+    QVERIFY(sheet && sheet->isOpen());
+    QVERIFY(w.overlays->hasModal());
+    QCOMPARE(player->article().id(), neighbour);
+    QCOMPARE(player->titleText(), second->titleText());
+    QCOMPARE(qobject_cast<ReadAloudBar *>(second->readAloudBar())->fullPlayer(), sheet.data());
+    QVERIFY(!qobject_cast<ReadAloudBar *>(first->readAloudBar())->fullPlayer());
 
-    // The neighbour's voice plays; closing the first tab, whose screen waits out of sight, leaves it playing.
+    // The neighbour's voice plays; closing the first tab, whose screen waits out of sight, leaves it playing
+    // and the player open.
     QTRY_COMPARE(voiceArticle(*m_state), neighbour);
-    m_state->detach(m_state->readAloud().play());
+    click(player->playButton());
     QTRY_VERIFY(!m_h->platform.audioPlayers.empty());
     m_h->platform.audioPlayers.back()->emitStarted();
     QTRY_VERIFY(m_state->readAloud().isPlaying());
@@ -763,10 +771,16 @@ void TestMainShell::keptScreensLeaveTheVoiceAloneAndTakeTheirFullPlayer()
     w.settle();
     QVERIFY(!first);
     QVERIFY(m_state->readAloud().isPlaying());
-    // Closing the tab that is shown stops it.
+    QVERIFY(sheet && sheet->isOpen());
+    // The player's way back now leads from the neighbour's screen.
+    QCOMPARE(forward ? player->previousButton()->hasAction() : player->nextButton()->hasAction(), true);
+
+    // Closing the tab that is shown leaves no article to play: the voice stops and the player closes.
     m_state->closeTab(neighbour);
     w.settle();
     QVERIFY(!m_state->readAloud().isPlaying());
+    QTRY_VERIFY(!sheet || !sheet->isOpen());
+    QVERIFY(!w.overlays->hasModal());
     QVERIFY(m_h->drain());
 }
 

@@ -736,7 +736,8 @@ void ArticleScreen::wireReadAloudNeighbours() {
     auto *bar = qobject_cast<ReadAloudBar *>(m_readAloudBar);
     if (!bar)
         return;
-    // The full player may outlive this screen by a moment (its sheet closes as the bar goes).
+    // The full player outlives this screen when it moves on to the next story: the actions it still holds
+    // until the next screen takes it over must not reach a screen that has gone.
     const auto actionFor = [this](const std::optional<NewsArticle> &story) -> std::function<void()> {
         if (!story)
             return {};

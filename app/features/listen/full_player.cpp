@@ -157,8 +157,6 @@ protected:
 FullPlayer::FullPlayer(AppState &state, FullPlayerSetup setup, QWidget *parent)
     : QWidget(parent), m_state(state), m_setup(std::move(setup)), m_l10n(state.language()) {
     setObjectName(QStringLiteral("fullPlayer"));
-    const AppLanguage language = state.language();
-    const NewsArticle &article = m_setup.article;
     m_badgeText = voiceLabel(state, false);
     m_footerText = m_l10n.t(QStringLiteral("ttsVoiceLabel")) + QStringLiteral(" · ") + m_badgeText;
     if (const std::optional<TtsDialect> dialect = state.currentTtsDialect(); dialect && !dialect->style.isEmpty())
@@ -170,20 +168,14 @@ FullPlayer::FullPlayer(AppState &state, FullPlayerSetup setup, QWidget *parent)
 
     // Header.
     auto *header = new QHBoxLayout;
+    m_header = header;
     header->setSpacing(14);
-    auto *cover = new NewsImage(article.coverAsset(), article.imageUrl(), article.textFor(language).title, this);
-    cover->setFixedSize(64, 64);
-    cover->setCornerRadius(14);
-    header->addWidget(cover, 0, Qt::AlignTop);
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
     m_title = text(TextRole::TitleMedium, 16.5, QFont::ExtraBold, false, 2, this);
     m_title->setObjectName(QStringLiteral("playerTitle"));
-    m_title->setText(article.textFor(language).title);
     heading->addWidget(m_title);
     m_meta = text(TextRole::BodySmall, 12.5, QFont::Medium, true, 1, this);
-    m_meta->setText(article.source() + QStringLiteral(" · ") + article.formattedViews(language) + QLatin1Char(' ') +
-                    m_l10n.t(QStringLiteral("views")));
     m_meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     heading->addWidget(m_meta);
     auto *badgeRow = new QHBoxLayout;
@@ -192,7 +184,7 @@ FullPlayer::FullPlayer(AppState &state, FullPlayerSetup setup, QWidget *parent)
     badge->setObjectName(QStringLiteral("voiceBadge"));
     badge->setIcon(QStringLiteral("record_voice_over"));
     badgeRow->addWidget(badge);
-    m_configure = new TextPill(m_l10n.t(QStringLiteral("configureTts")), TextPill::Kind::Link, m_setup.onSettings, this);
+    m_configure = new TextPill(m_l10n.t(QStringLiteral("configureTts")), TextPill::Kind::Link, {}, this);
     m_configure->setObjectName(QStringLiteral("playerConfigure"));
     badgeRow->addWidget(m_configure);
     badgeRow->addStretch(1);
@@ -212,7 +204,7 @@ FullPlayer::FullPlayer(AppState &state, FullPlayerSetup setup, QWidget *parent)
     m_error->setMaxLines(3);
     errorRow->addWidget(m_error, 1);
     m_errorConfigure =
-        new TextPill(m_l10n.t(QStringLiteral("configureTts")), TextPill::Kind::Link, m_setup.onSettings, m_errorPanel);
+        new TextPill(m_l10n.t(QStringLiteral("configureTts")), TextPill::Kind::Link, {}, m_errorPanel);
     errorRow->addWidget(m_errorConfigure, 0, Qt::AlignVCenter);
     column->addWidget(m_errorPanel);
 
@@ -256,12 +248,10 @@ FullPlayer::FullPlayer(AppState &state, FullPlayerSetup setup, QWidget *parent)
     m_back = control(QStringLiteral("replay_10"), 46, this);
     m_back->setAction([&speech] { speech.skip(-10); });
     m_previous = control(QStringLiteral("skip_previous"), 46, this);
-    m_previous->setAction(m_setup.onPrevious);
     m_play = control(QStringLiteral("play_arrow"), 68, this, true);
     m_play->setObjectName(QStringLiteral("playerPlay"));
     m_play->setAction([this] { toggleArticleReadAloud(m_state, m_setup.article); });
     m_next = control(QStringLiteral("skip_next"), 46, this);
-    m_next->setAction(m_setup.onNext);
     m_forward = control(QStringLiteral("forward_10"), 46, this);
     m_forward->setAction([&speech] { speech.skip(10); });
     for (RoundIconButton *button : {m_back, m_previous, m_play, m_next, m_forward})
@@ -298,7 +288,34 @@ FullPlayer::FullPlayer(AppState &state, FullPlayerSetup setup, QWidget *parent)
 
     connect(&speech, &ReadAloudController::changed, this, [this] { scheduleRefresh(); });
     connect(&state, &AppState::changed, this, [this] { scheduleRefresh(); });
+    showArticle();
     refresh();
+}
+
+void FullPlayer::setSetup(FullPlayerSetup setup) {
+    m_setup = std::move(setup);
+    showArticle();
+    refresh();
+}
+
+void FullPlayer::showArticle() {
+    const AppLanguage language = m_state.language();
+    const NewsArticle &article = m_setup.article;
+    const QString title = article.textFor(language).title;
+    delete m_cover;
+    m_cover = new NewsImage(article.coverAsset(), article.imageUrl(), title, this);
+    m_cover->setFixedSize(64, 64);
+    m_cover->setCornerRadius(14);
+    m_header->insertWidget(0, m_cover, 0, Qt::AlignTop);
+    if (isVisible())
+        m_cover->show();
+    m_title->setText(title);
+    m_meta->setText(article.source() + QStringLiteral(" · ") + article.formattedViews(language) + QLatin1Char(' ') +
+                    m_l10n.t(QStringLiteral("views")));
+    m_previous->setAction(m_setup.onPrevious);
+    m_next->setAction(m_setup.onNext);
+    m_configure->setAction(m_setup.onSettings);
+    m_errorConfigure->setAction(m_setup.onSettings);
 }
 
 QString FullPlayer::elapsedText() const { return m_elapsed->text(); }

@@ -12,7 +12,9 @@
 #include <vector>
 
 class AppState;
+class NewsImage;
 class OverlayEntry;
+class QHBoxLayout;
 class PaintedText;
 class QSlider;
 class SoftIconButton;
@@ -67,7 +69,8 @@ private:
     QVariantAnimation *m_animation;
 };
 
-// What the full player is opened with; its texts and voice label stay those of the moment it opened.
+// What the full player shows and acts on: the article and what its screen offers around it. The texts
+// and the voice label stay those of the moment the player opened.
 struct FullPlayerSetup {
     NewsArticle article;
     std::function<void()> onSettings;
@@ -83,6 +86,10 @@ public:
     static constexpr double kSpeeds[] = {0.75, 1.0, 1.25, 1.5, 2.0};
 
     FullPlayer(AppState &state, FullPlayerSetup setup, QWidget *parent = nullptr);
+
+    // Another article's screen took the player over: its article, neighbours and settings from now on.
+    void setSetup(FullPlayerSetup setup);
+    const NewsArticle &article() const { return m_setup.article; }
 
     Waveform *waveform() const { return m_waveform; }
     QSlider *slider() const { return m_slider; }
@@ -123,6 +130,10 @@ private:
     QString m_badgeText;
     QString m_footerText;
     bool m_refreshPosted = false;
+    void showArticle();
+
+    QHBoxLayout *m_header;
+    NewsImage *m_cover = nullptr;
     PaintedText *m_title;
     PaintedText *m_meta;
     QWidget *m_errorPanel;

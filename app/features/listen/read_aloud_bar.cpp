@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace listen {
 
@@ -57,6 +59,30 @@ void toggleArticleReadAloud(AppState &state, const NewsArticle &article) {
 
 namespace {
 constexpr int kBarHeight = 84;
+
+// The open full player of each window and the bar whose article it plays (none for a moment while the
+// article on screen changes).
+struct OpenPlayer {
+    QPointer<OverlayEntry> entry;
+    QPointer<listen::FullPlayer> player;
+    QPointer<OverlayHost> host;
+    QPointer<ReadAloudBar> owner;
+};
+
+std::vector<OpenPlayer> &openPlayers() {
+    static std::vector<OpenPlayer> players;
+    std::erase_if(players, [](const OpenPlayer &p) { return !p.entry || !p.entry->isOpen() || !p.player; });
+    return players;
+}
+
+OpenPlayer *openPlayerWhere(const std::function<bool(const OpenPlayer &)> &match) {
+    for (OpenPlayer &p : openPlayers()) {
+        if (match(p))
+            return &p;
+    }
+    return nullptr;
+}
+
 constexpr qreal kRadius = 20;
 constexpr qreal kProgressHeight = 3;
 } // namespace
@@ -66,7 +92,10 @@ ReadAloudBar::ReadAloudBar(AppState &state, const NewsArticle &article, QWidget 
     setObjectName(QStringLiteral("readAloudBar"));
     setFixedHeight(kBarHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_onSettings = [this] { showReadAloudSettings(this, m_state); };
+    m_onSettings = [self = QPointer<ReadAloudBar>(this)] {
+        if (self)
+            showReadAloudSettings(self, self->m_state);
+    };
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 14, 12 + int(kProgressHeight));
@@ -196,44 +225,98 @@ void ReadAloudBar::refresh() {
     }
 }
 
+void ReadAloudBar::setOnPrevious(std::function<void()> action) {
+    m_onPrevious = std::move(action);
+    updateFullPlayer();
+}
+
+void ReadAloudBar::setOnNext(std::function<void()> action) {
+    m_onNext = std::move(action);
+    updateFullPlayer();
+}
+
+void ReadAloudBar::setOnSettings(std::function<void()> action) {
+    m_onSettings = std::move(action);
+    updateFullPlayer();
+}
+
 OverlayEntry *ReadAloudBar::fullPlayer() const {
-    auto *entry = qobject_cast<OverlayEntry *>(m_player);
-    return entry && entry->isOpen() ? entry : nullptr;
+    const OpenPlayer *open = openPlayerWhere([this](const OpenPlayer &p) { return p.owner == this; });
+    return open ? open->entry.data() : nullptr;
 }
 
 OverlayEntry *ReadAloudBar::openFullPlayer() {
     if (OverlayEntry *open = fullPlayer())
         return open;
+    OverlayHost *host = OverlayHost::of(this);
+    if (openPlayerWhere([host](const OpenPlayer &p) { return host && p.host == host; })) {
+        adoptFullPlayer();
+        return fullPlayer();
+    }
     listen::FullPlayerSetup setup{m_article, m_onSettings, m_onPrevious, m_onNext};
     OverlayEntry *entry = listen::showFullPlayer(this, m_state, std::move(setup));
-    m_player = entry;
     if (entry)
-        connect(entry, &QObject::destroyed, this, [this, entry] {
-            if (m_player == entry)
-                m_player = nullptr;
-        });
+        openPlayers().push_back({entry, qobject_cast<listen::FullPlayer *>(entry->content()), host, this});
     return entry;
+}
+
+void ReadAloudBar::adoptFullPlayer() {
+    OverlayHost *host = OverlayHost::of(this);
+    OpenPlayer *open = openPlayerWhere([host](const OpenPlayer &p) { return host && p.host == host; });
+    if (!open || open->owner == this)
+        return;
+    open->owner = this;
+    open->player->setSetup({m_article, m_onSettings, m_onPrevious, m_onNext});
+}
+
+void ReadAloudBar::updateFullPlayer() {
+    if (OpenPlayer *open = openPlayerWhere([this](const OpenPlayer &p) { return p.owner == this; }))
+        open->player->setSetup({m_article, m_onSettings, m_onPrevious, m_onNext});
+}
+
+// The bar goes out of sight (its screen put aside or replaced) or goes: the player waits for the article
+// screen that comes next, if any, to take it over.
+void ReadAloudBar::releaseFullPlayer() {
+    OpenPlayer *open = openPlayerWhere([this](const OpenPlayer &p) { return p.owner == this; });
+    if (!open)
+        return;
+    open->owner = nullptr;
+    QPointer<OverlayEntry> entry = open->entry;
+    QTimer::singleShot(0, entry, [entry] { settleFullPlayer(entry); });
+}
+
+void ReadAloudBar::settleFullPlayer(OverlayEntry *entry) {
+    OpenPlayer *open = openPlayerWhere([entry](const OpenPlayer &p) { return p.entry == entry; });
+    if (!open || open->owner)
+        return;
+    // The screen change that hid the bar has run by now: whatever article is on screen has its bar shown.
+    if (QWidget *window = open->host ? open->host->window() : nullptr) {
+        for (ReadAloudBar *bar : window->findChildren<ReadAloudBar *>()) {
+            if (bar->isVisible()) {
+                bar->adoptFullPlayer();
+                return;
+            }
+        }
+    }
+    // No article is left to play.
+    entry->close();
 }
 
 void ReadAloudBar::onTap() { openFullPlayer(); }
 
-// The full player speaks for this bar's article and acts through its screen: it closes when the bar goes out
-// of sight (its screen put aside or replaced) and when the bar goes.
-ReadAloudBar::~ReadAloudBar() {
-    if (OverlayEntry *open = fullPlayer())
-        open->close();
-}
+ReadAloudBar::~ReadAloudBar() { releaseFullPlayer(); }
 
 void ReadAloudBar::hideEvent(QHideEvent *event) {
     TappableWidget::hideEvent(event);
     if (event->spontaneous())
         return; // the window was minimised
-    if (OverlayEntry *open = fullPlayer())
-        open->close();
+    releaseFullPlayer();
 }
 
 void ReadAloudBar::showEvent(QShowEvent *event) {
     TappableWidget::showEvent(event);
+    // The article on screen is now this one: an open full player plays it from here on.
+    adoptFullPlayer();
     if (m_refreshWhenShown) {
         m_refreshWhenShown = false;
         refresh();

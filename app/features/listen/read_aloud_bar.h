@@ -31,11 +31,12 @@ public:
     ReadAloudBar(AppState &state, const NewsArticle &article, QWidget *parent = nullptr);
     ~ReadAloudBar() override;
 
-    // The neighbouring stories; empty: none, and the full player dims its control.
-    void setOnPrevious(std::function<void()> action) { m_onPrevious = std::move(action); }
-    void setOnNext(std::function<void()> action) { m_onNext = std::move(action); }
+    // The neighbouring stories; empty: none, and the full player dims its control. The actions may outlive
+    // the bar in the full player for a moment: they must check that what they act on is still there.
+    void setOnPrevious(std::function<void()> action);
+    void setOnNext(std::function<void()> action);
     // What "Configure" does; the read-aloud settings sheet unless replaced.
-    void setOnSettings(std::function<void()> action) { m_onSettings = std::move(action); }
+    void setOnSettings(std::function<void()> action);
 
     const NewsArticle &article() const { return m_article; }
     QString voiceLabel() const { return m_voiceLabel; }
@@ -44,7 +45,9 @@ public:
     listen::TextPill *speedPill() const { return m_speed; }
     listen::RoundIconButton *playButton() const { return m_play; }
     listen::RoundIconButton *configureButton() const { return m_configure; }
-    // The full player opened from this bar, while it is open.
+    // The full player while it is open and plays this bar's article. There is one per window: it follows
+    // the article on screen, so the bar shown last holds it, and it closes when its bar goes and no other
+    // article is on screen (or when the reader closes it).
     OverlayEntry *fullPlayer() const;
     OverlayEntry *openFullPlayer();
 
@@ -65,6 +68,10 @@ private:
     void scheduleRefresh();
     void refresh();
     void takeOver();
+    void adoptFullPlayer();
+    void releaseFullPlayer();
+    void updateFullPlayer();
+    static void settleFullPlayer(OverlayEntry *entry);
 
     AppState &m_state;
     NewsArticle m_article;
@@ -82,7 +89,6 @@ private:
     listen::RoundIconButton *m_configure;
     listen::TextPill *m_speed;
     listen::RoundIconButton *m_play;
-    QObject *m_player = nullptr; // the open full player's entry
 };
 
 namespace listen {
