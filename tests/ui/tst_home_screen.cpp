@@ -11,6 +11,7 @@
 #include "features/home/wide_hero.h"
 #include "features/home/wide_home.h"
 #include "features/leaderboard/leaderboard_screen.h"
+#include "features/shell/main_shell.h"
 
 #include "core/data/demo_content.h"
 #include "core/widgets/empty_state.h"
@@ -133,6 +134,8 @@ private slots:
     void otherCategoryHasNoHeroAndNamesTheCategory();
     void wideArrangementsByWidth_data();
     void wideArrangementsByWidth();
+    void heroFitsItsCardsInTheShell_data();
+    void heroFitsItsCardsInTheShell();
     void narrowMeasuresByWidth_data();
     void narrowMeasuresByWidth();
 
@@ -348,6 +351,73 @@ void TestHomeScreen::wideArrangementsByWidth()
     } else {
         QVERIFY(qobject_cast<StoryCard *>(side.first()));
         QCOMPARE(side.first()->y(), 340 + WideHero::sideGap);
+    }
+}
+
+// The hero in the shell as a reader meets it: beside the sidebar and, in a wide window, the right rail.
+// Whichever arrangement the hero's width gives, its height is that of its cards: every card lies inside
+// it and nothing is left over below them (nor above, where the layout would put the slack).
+void TestHomeScreen::heroFitsItsCardsInTheShell_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("from"); // the width the window had before, 0 for none
+    QTest::addColumn<bool>("wideHero");
+    for (int width : {800, 860, 1180, 1280, 1440}) {
+        QTest::addRow("%d", width) << width << 0 << (width >= 1440);
+        // The other arrangement first: the hero follows the change.
+        const int from = width >= 1440 ? 1280 : 1440;
+        QTest::addRow("%d from %d", width, from) << width << from << (width >= 1440);
+    }
+}
+
+void TestHomeScreen::heroFitsItsCardsInTheShell()
+{
+    QFETCH(int, window);
+    QFETCH(int, from);
+    QFETCH(bool, wideHero);
+    H h;
+    AppState &state = loadDemo(h);
+    uitest::ShellWindow w(state);
+    auto *shell = new MainShell(state, &w.frame);
+    w.row->addWidget(shell);
+    w.addOverlays();
+    w.frame.resize(from > 0 ? from : window, 900);
+    w.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+    uitest::settle();
+    if (from > 0) {
+        w.frame.resize(window, 900);
+        uitest::settle();
+    }
+    auto *home = qobject_cast<HomeScreen *>(shell->content());
+    QVERIFY(home);
+    auto *page = qobject_cast<WideHome *>(home->currentLayout());
+    QVERIFY(page);
+    WideHero *hero = page->hero();
+    QTRY_COMPARE(hero->isWideVariant(), wideHero);
+    uitest::settle();
+
+    QList<QWidget *> cards{hero->leadCard()};
+    for (ArticleCard *card : hero->secondaryCards())
+        cards.append(card);
+    QCOMPARE(cards.size(), 3);
+    int bottom = 0;
+    for (QWidget *card : cards) {
+        QVERIFY2(hero->rect().contains(card->geometry()),
+                 qPrintable(QStringLiteral("card %1,%2 %3x%4 outside the hero %5x%6")
+                                .arg(card->x()).arg(card->y()).arg(card->width()).arg(card->height())
+                                .arg(hero->width()).arg(hero->height())));
+        bottom = std::max(bottom, card->geometry().bottom() + 1);
+    }
+    QCOMPARE(hero->leadCard()->y(), 0);
+    QCOMPARE(hero->height(), bottom);
+    // The block around the hero gives it all its height: no band above the lead story.
+    QCOMPARE(hero->parentWidget()->height() - hero->y(), hero->height());
+    // The row below the narrow arrangement's lead story shows its cards whole.
+    if (!wideHero) {
+        for (ArticleCard *card : hero->secondaryCards())
+            QVERIFY2(card->height() >= card->heightForWidth(card->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(card->height()).arg(card->heightForWidth(card->width()))));
     }
 }
 

@@ -95,7 +95,9 @@ void SideHeroCard::paintEvent(QPaintEvent *)
 WideHero::WideHero(std::function<void(const NewsArticle &)> onOpen, QWidget *parent)
     : QWidget(parent), m_onOpen(std::move(onOpen))
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The height follows the width: the narrow arrangement is taller than the wide one. A fixed vertical
+    // policy would hold the hero to the height of its size hint, which knows no width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
@@ -189,7 +191,8 @@ int WideHero::heightForWidth(int width) const
 
 QSize WideHero::sizeHint() const
 {
-    return QSize(960, heightForWidth(960));
+    const int w = testAttribute(Qt::WA_Resized) && width() > 0 ? width() : 960;
+    return QSize(w, heightForWidth(w));
 }
 
 QSize WideHero::minimumSizeHint() const
