@@ -7,6 +7,7 @@
 #include "core/state/online_radio_controller.h"
 #include "core/state/read_aloud_controller.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/overlay_scroll_bar.h"
 #include "core/widgets/fonts.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pickers.h"
@@ -19,7 +20,9 @@
 #include "features/shell/main_shell.h"
 #include "support/app_state_harness.h"
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -116,6 +119,41 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
 }
 
+
+// The part of `widget` that shows through its ancestors up to `top`, in `top`'s coordinates.
+QRect shownPart(QWidget *widget, QWidget *top)
+{
+    QRect r = widget->rect();
+    for (QWidget *w = widget; w != top; w = w->parentWidget())
+        r = r.translated(w->pos()) & w->parentWidget()->rect();
+    return r;
+}
+
+QWidget *chipOf(QWidget *strip, const QString &id)
+{
+    return strip->findChild<QWidget *>(id.isEmpty() ? QStringLiteral("homeChip") : "tabChip:" + id);
+}
+
+// The active chip shows whole, and a chip that shows only in part is cut at its end, never at its start.
+void checkStrip(QWidget *strip, const std::optional<QString> &activeId, const char *when)
+{
+    if (activeId) {
+        QWidget *active = chipOf(strip, *activeId);
+        QVERIFY2(active && active->property("selected").toBool(), when);
+        QVERIFY2(shownPart(active, strip).size() == active->size(),
+                 qPrintable(QStringLiteral("%1: the active chip is not whole in view").arg(when)));
+    }
+    QList<QWidget *> chips = strip->findChildren<QWidget *>(QRegularExpression("^tabChip:"));
+    chips.append(chipOf(strip, QString()));
+    for (QWidget *chip : chips) {
+        const QRect shown = shownPart(chip, strip);
+        if (shown.isEmpty() || shown.size() == chip->size())
+            continue;
+        QVERIFY2(shown.left() == chip->mapTo(strip, QPoint()).x(),
+                 qPrintable(QStringLiteral("%1: %2 is cut at its start").arg(when, chip->objectName())));
+    }
+}
+
 } // namespace
 
 class TestMainShell : public QObject {
@@ -131,10 +169,13 @@ private slots:
     void resizingSwitchesModesAndKeepsTheTabs();
     void wideShowsStripAndRailByTheRules();
     void tabStripTaps();
+    void activeTabStaysInViewAndNoChipIsCutAtTheStart_data();
+    void activeTabStaysInViewAndNoChipIsCutAtTheStart();
     void closingTheActiveMiddleTabActivatesItsNeighbour();
     void contentIsTheActiveArticleOrTheSection_data();
     void contentIsTheActiveArticleOrTheSection();
     void sidebarSelectionAndChannels();
+    void sidebarScrollBarOnlyWhileScrolledOrHovered();
     void narrowKeepsSectionScreensAliveAndShowsAnActiveTabFullWindow();
     void bottomNavigationSelectsSections();
     void shortcuts_data();
@@ -354,6 +395,83 @@ void TestMainShell::tabStripTaps()
     QVERIFY(w.shell->tabStrip()->findChild<QWidget *>("homeChip")->property("selected").toBool());
 }
 
+void TestMainShell::activeTabStaysInViewAndNoChipIsCutAtTheStart_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1180") << 1180;
+    QTest::newRow("1440") << 1440;
+}
+
+// More tabs than the strip shows: opening, activating, closing and resizing keep the active tab in view,
+// and a wheel, vertical as a mouse gives it, steps through the chips.
+void TestMainShell::activeTabStaysInViewAndNoChipIsCutAtTheStart()
+{
+    QFETCH(int, width);
+    QStringList ids;
+    for (const NewsArticle &article : m_state->repository().articles()) {
+        if (article.availableIn(m_state->language()) && ids.size() < 6)
+            ids.append(article.id());
+    }
+    QCOMPARE(ids.size(), 6);
+    ShellWindow w(*m_state, QSize(width, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    for (const QString &id : ids) {
+        m_state->openArticle(demo(*m_state, id));
+        w.settle();
+        QWidget *strip = w.shell->tabStrip();
+        QVERIFY(strip);
+        checkStrip(strip, id, "opened");
+    }
+    QWidget *strip = w.shell->tabStrip();
+    QVERIFY2(shownPart(chipOf(strip, QString()), strip).isEmpty(), "six tabs fit: the test shows nothing");
+
+    m_state->activateTab(ids[0]);
+    w.settle();
+    checkStrip(strip, ids[0], "first activated");
+    m_state->activateTab(ids[5]);
+    w.settle();
+    checkStrip(strip, ids[5], "last activated");
+    m_state->closeTab(ids[5]);
+    w.settle();
+    checkStrip(strip, ids[4], "active closed");
+    m_state->activateTab(ids[3]);
+    w.settle();
+    w.window.resize(width == 1180 ? 1440 : 1180, 800);
+    w.settle();
+    strip = w.shell->tabStrip();
+    checkStrip(strip, ids[3], "resized");
+    w.window.resize(width, 800);
+    w.settle();
+    strip = w.shell->tabStrip();
+    checkStrip(strip, ids[3], "resized back");
+
+    // The wheel: down shows later chips, up earlier ones, each stop without a cut at the start.
+    m_state->activateTab(ids[0]);
+    w.settle();
+    QWidget *home = chipOf(strip, QString());
+    const QPoint homeAt = home->mapTo(strip, QPoint());
+    // Over a chip, which leaves the wheel to the row it stands in (Qt passes a wheel a widget ignores on
+    // to its parent only when it comes from the system, so the test hands it to the row).
+    const auto wheel = [&](int delta) {
+        QWidget *target = chipOf(strip, ids[1])->parentWidget();
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    wheel(-120);
+    QVERIFY2(home->mapTo(strip, QPoint()).x() < homeAt.x(), "a wheel down does not move the chips");
+    checkStrip(strip, std::nullopt, "wheeled down");
+    wheel(-120);
+    wheel(-120);
+    checkStrip(strip, std::nullopt, "wheeled down more");
+    for (int i = 0; i < 6; ++i)
+        wheel(120);
+    QVERIFY2(shownPart(home, strip).size() == home->size(), "wheeling up does not come back to the home chip");
+    checkStrip(strip, std::nullopt, "wheeled up");
+}
+
 void TestMainShell::closingTheActiveMiddleTabActivatesItsNeighbour()
 {
     openThreeTabs();
@@ -544,6 +662,39 @@ void TestMainShell::sidebarSelectionAndChannels()
     m_state->radio().stop();
     QTRY_VERIFY_WITH_TIMEOUT(!m_state->readAloud().isLoading(), 5000);
     QVERIFY(m_h->drain());
+}
+
+// A window too low for the expanded sidebar's entries: they scroll, yet no bar stands beside the channel
+// counts until the reader scrolls or points at the panel, and it goes again a moment later.
+void TestMainShell::sidebarScrollBarOnlyWhileScrolledOrHovered()
+{
+    ShellWindow w(*m_state, QSize(1440, 940));
+    QVERIFY(w.showActive());
+    w.settle();
+    auto *scroll = w.shell->sidebar()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 0, "the entries fit: the test shows nothing");
+    QVERIFY2(!bar->isVisible(), "a permanent scroll bar");
+    auto *overlay = scroll->findChild<OverlayScrollBar *>();
+    QVERIFY(overlay);
+    QCOMPARE(overlay->opacity(), 0.0);
+    QVERIFY(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(overlay->opacity(), 1.0);
+    QVERIFY(!overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(overlay->geometry().right(), scroll->viewport()->geometry().right());
+    QTRY_COMPARE_WITH_TIMEOUT(overlay->opacity(), 0.0, 3000);
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(scroll, &enter);
+    QTRY_COMPARE(overlay->opacity(), 1.0);
+    QTest::qWait(1300);
+    QCOMPARE(overlay->opacity(), 1.0); // stays while pointed at
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(scroll, &leave);
+    QTRY_COMPARE_WITH_TIMEOUT(overlay->opacity(), 0.0, 3000);
 }
 
 void TestMainShell::narrowKeepsSectionScreensAliveAndShowsAnActiveTabFullWindow()

@@ -63,8 +63,8 @@ void TestScreenshotsShell::initTestCase()
 void TestScreenshotsShell::shell_data()
 {
     QTest::addColumn<QSize>("size");
-    // home, reading (three tabs, one active), saved (a section without its screen yet), page (narrow: a
-    // pushed article)
+    // home, reading (three tabs, one active), saved (a section without its screen yet), six-tabs (more tabs
+    // than the strip shows), page (narrow: a pushed article)
     QTest::addColumn<QString>("view");
     QTest::addColumn<bool>("dark");
     for (bool dark : {false, true}) {
@@ -72,6 +72,7 @@ void TestScreenshotsShell::shell_data()
         QTest::addRow("wide-home-%s", qPrintable(t)) << QSize(1440, 940) << "home" << dark;
         QTest::addRow("wide-reading-%s", qPrintable(t)) << QSize(1440, 940) << "reading" << dark;
         QTest::addRow("wide-saved-%s", qPrintable(t)) << QSize(1440, 940) << "saved" << dark;
+        QTest::addRow("wide-six-tabs-%s", qPrintable(t)) << QSize(1180, 800) << "six-tabs" << dark;
         QTest::addRow("compact-home-%s", qPrintable(t)) << QSize(1000, 800) << "home" << dark;
         QTest::addRow("compact-reading-%s", qPrintable(t)) << QSize(1000, 800) << "reading" << dark;
         QTest::addRow("narrow-home-%s", qPrintable(t)) << QSize(390, 844) << "home" << dark;
@@ -97,6 +98,17 @@ void TestScreenshotsShell::shell()
     }
     if (view == QLatin1String("saved"))
         state.setSection(3);
+    if (view == QLatin1String("six-tabs")) {
+        // More than the strip holds at this width: the last one opened is active and must show.
+        int opened = 0;
+        for (const NewsArticle &article : state.repository().articles()) {
+            if (opened < 6 && article.availableIn(state.language())) {
+                state.openArticle(article);
+                ++opened;
+            }
+        }
+        QCOMPARE(opened, 6);
+    }
     AppTiming timing;
     timing.splash = SplashTiming{10ms, 10ms, 20ms};
     timing.crossFade = 0ms;

@@ -23,8 +23,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSet>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -158,30 +157,140 @@ private:
     mutable LineCache m_line;
 };
 
+// The chips in a row that scrolls a whole chip at a time, so the first chip in view always starts at the
+// row's start edge and is never cut there; only the last one in view may run past the end. The active
+// chip is kept in view whenever the chips, their widths or the row's width change, and a chip that takes
+// the keyboard focus is brought into view as well. A wheel, vertical or sideways, steps through the chips.
+class TabChipRow : public QWidget {
+public:
+    static constexpr int spacing = 6;
+
+    explicit TabChipRow(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("tabChipRow"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setChips(const QList<TabChip *> &chips) {
+        for (TabChip *chip : chips) {
+            if (!m_chips.contains(chip))
+                chip->installEventFilter(this);
+        }
+        m_chips = chips;
+        m_first = std::clamp(m_first, 0, std::max(0, int(m_chips.size()) - 1));
+        updateGeometry();
+    }
+
+    // Keeps `chip` in view from now on.
+    void setActive(TabChip *chip) {
+        m_active = chip;
+        reveal(int(m_chips.indexOf(chip)));
+    }
+
+    int firstShown() const { return m_first; }
+
+    QSize sizeHint() const override {
+        return QSize(m_chips.isEmpty() ? 0 : int(end(int(m_chips.size()) - 1)), kChipHeight);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, kChipHeight); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize) {
+            // A chip took another width (its label or the type scale changed).
+            reveal(int(m_chips.indexOf(m_active)));
+            updateGeometry();
+        } else if (event->type() == QEvent::FocusIn) {
+            reveal(int(m_chips.indexOf(static_cast<TabChip *>(watched))));
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent *) override { reveal(int(m_chips.indexOf(m_active))); }
+
+    void wheelEvent(QWheelEvent *event) override {
+        const QPoint angle = event->angleDelta();
+        m_wheel += angle.y() != 0 ? angle.y() : angle.x();
+        // A notch is 120; touch pads send many small deltas, which add up to whole steps.
+        const int steps = m_wheel / 120;
+        m_wheel -= steps * 120;
+        if (steps != 0) {
+            m_first = std::clamp(m_first - steps, 0, lastFirst());
+            place();
+        }
+        event->accept();
+    }
+
+private:
+    qreal start(int index) const {
+        qreal x = 0;
+        for (int i = 0; i < index; ++i)
+            x += m_chips[i]->width() + spacing;
+        return x;
+    }
+    qreal end(int index) const { return start(index) + m_chips[index]->width(); }
+
+    // The last chip that can stand first: from it on, every following chip fits.
+    int lastFirst() const {
+        if (m_chips.isEmpty())
+            return 0;
+        const qreal total = end(int(m_chips.size()) - 1);
+        int first = 0;
+        while (first < m_chips.size() - 1 && total - start(first) > width())
+            ++first;
+        return first;
+    }
+
+    void reveal(int index) {
+        if (index >= 0 && width() > 0) {
+            if (index < m_first)
+                m_first = index;
+            while (m_first < index && end(index) - start(m_first) > width())
+                ++m_first;
+            m_first = std::min(m_first, lastFirst());
+        }
+        place();
+    }
+
+    void place() {
+        const qreal offset = m_chips.isEmpty() ? 0 : start(m_first);
+        const int y = (height() - kChipHeight) / 2;
+        qreal x = 0;
+        for (TabChip *chip : std::as_const(m_chips)) {
+            chip->move(int(std::round(x - offset)), y);
+            x += chip->width() + spacing;
+        }
+    }
+
+    QList<TabChip *> m_chips;
+    QPointer<TabChip> m_active;
+    int m_first = 0;
+    int m_wheel = 0;
+};
+
 ReaderTabStrip::ReaderTabStrip(AppState &state, QWidget *parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("readerTabStrip"));
     setFixedHeight(MainShell::tabStripHeight);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 20, 1);
     row->setSpacing(12);
-    m_scroll = bareScrollArea(this, Qt::Horizontal);
-    m_scroll->setWidgetResizable(true);
-    m_chips = new QWidget;
-    m_chipRow = new QHBoxLayout(m_chips);
-    m_chipRow->setContentsMargins(0, (MainShell::tabStripHeight - 1 - kChipHeight) / 2, 0,
-                                  (MainShell::tabStripHeight - 1 - kChipHeight) / 2);
-    m_chipRow->setSpacing(6);
+    m_row = new TabChipRow(this);
+    m_row->setFixedHeight(MainShell::tabStripHeight - 1);
     m_home = new TabChip(
-        QString(), QStringLiteral("home"), [this]() { m_state.goHome(); }, {}, m_chips);
-    m_chipRow->addWidget(m_home);
-    m_chipRow->addStretch(1);
-    m_scroll->setWidget(m_chips);
-    m_chips->setAutoFillBackground(false);
-    row->addWidget(m_scroll, 1);
+        QString(), QStringLiteral("home"), [this]() { m_state.goHome(); }, {}, m_row);
+    m_row->setChips({m_home});
+    row->addWidget(m_row, 1);
     m_hint = new QWidget(this);
     m_hint->setObjectName(QStringLiteral("shortcutHint"));
     m_hint->installEventFilter(this);
     row->addWidget(m_hint);
+}
+
+QWidget *ReaderTabStrip::chipRow() const {
+    return m_row;
+}
+
+int ReaderTabStrip::firstShownChip() const {
+    return m_row->firstShown();
 }
 
 void ReaderTabStrip::refresh() {
@@ -197,17 +306,19 @@ void ReaderTabStrip::refresh() {
     }
     if (ids != m_ids) {
         // Another set or order of tabs: the chips are made again (a handful at most).
+        m_row->setChips({m_home});
         qDeleteAll(m_tabs);
         m_tabs.clear();
         for (int i = 0; i < ids.size(); ++i) {
             const QString id = ids[i];
             auto *chip = new TabChip(
                 id, QString(), [this, id]() { m_state.activateTab(id); },
-                [this, id]() { m_state.closeTab(id); }, m_chips);
-            m_chipRow->insertWidget(1 + i, chip);
+                [this, id]() { m_state.closeTab(id); }, m_row);
+            chip->show();
             m_tabs.append(chip);
         }
         m_ids = ids;
+        m_row->setChips(QList<TabChip *>{m_home} + m_tabs);
     }
     m_home->set(l10n.t(QStringLiteral("navHome")), !active.has_value());
     TabChip *selected = active ? nullptr : m_home;
@@ -223,14 +334,7 @@ void ReaderTabStrip::refresh() {
         m_hint->setFixedWidth(int(std::ceil(display::lineWidth(hintPainter()))) + 24);
         m_hint->update();
     }
-    if (selected && selected != m_lastSelected) {
-        m_lastSelected = selected;
-        QPointer<TabChip> chip = selected;
-        QTimer::singleShot(0, this, [this, chip]() {
-            if (chip)
-                m_scroll->ensureWidgetVisible(chip, 24, 0);
-        });
-    }
+    m_row->setActive(selected);
 }
 
 const TextPainter &ReaderTabStrip::hintPainter() const {

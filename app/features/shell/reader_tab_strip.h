@@ -9,12 +9,11 @@
 #include <QWidget>
 
 class AppState;
-class QHBoxLayout;
-class QScrollArea;
 
 namespace shell {
 
 class TabChip;
+class TabChipRow;
 
 // The wide mode's row of reader tabs under the top bar: a home chip, a chip per open article and the
 // keyboard shortcut hint at its end.
@@ -24,6 +23,9 @@ public:
 
     QList<TabChip *> chips() const { return m_tabs; }
     QString hintText() const { return m_hintText; }
+    // The row the chips stand in, and the index (home chip 0) of the first chip in view.
+    QWidget *chipRow() const;
+    int firstShownChip() const;
 
     void refresh();
 
@@ -35,16 +37,13 @@ protected:
 
 private:
     AppState &m_state;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_chips = nullptr;
-    QHBoxLayout *m_chipRow = nullptr;
+    TabChipRow *m_row = nullptr;
     TabChip *m_home = nullptr;
     QList<TabChip *> m_tabs;
     QStringList m_ids;
     QWidget *m_hint = nullptr;
     QString m_hintText;
     mutable LineCache m_hintLine;
-    QPointer<TabChip> m_lastSelected;
 };
 
 } // namespace shell

@@ -10,6 +10,7 @@
 #include "core/widgets/category_color.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/overlay_scroll_bar.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/text_painter.h"
@@ -221,6 +222,8 @@ Sidebar::Sidebar(AppState &state, bool expanded, QWidget *parent)
     column->addSpacing(14);
 
     QScrollArea *scroll = bareScrollArea(this, Qt::Vertical);
+    // A low window scrolls the entries; a bar beside the channel counts at all times would be clutter.
+    new OverlayScrollBar(scroll);
     auto *entries = new QWidget;
     auto *list = new QVBoxLayout(entries);
     list->setContentsMargins(0, 0, 0, 0);
