@@ -123,6 +123,8 @@ private slots:
     void shortArticleNeverReports();
     void toolbarByWindowWidth_data();
     void toolbarByWindowWidth();
+    void headingFollowsTheWindowWidth_data();
+    void headingFollowsTheWindowWidth();
     void saveNeedsAReaderAndTellsTheOutcome();
     void startLoadsKeepsAndRefreshesThenEndPauses();
     void languageChangeReloadsTheVoice();
@@ -237,6 +239,45 @@ void TestArticleScreen::toolbarByWindowWidth() {
     // Narrowing the window later follows too.
     w.themed.frame.resize(print ? 899 : 900, 800);
     QTRY_COMPARE(w.screen->printButton()->isVisible(), !print);
+    QVERIFY(h.drain());
+}
+
+// The title's size steps with the window's width while the column stays at its widest: the heading is
+// measured again when the window crosses a step, as tall as a heading made at the new width.
+void TestArticleScreen::headingFollowsTheWindowWidth_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("990 to 1010") << 990 << 1010;
+    QTest::newRow("1010 to 990") << 1010 << 990;
+}
+
+void TestArticleScreen::headingFollowsTheWindowWidth() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    H h;
+    AppState &state = loadOut(h);
+    const NewsArticle article = *state.repository().byId(kA);
+    int expected = 0;
+    {
+        ScreenWindow fresh(state, article, QSize(to, 800));
+        QVERIFY(fresh.exposed());
+        uitest::settle();
+        expected = fresh.screen->block(QStringLiteral("heading"))->height();
+    }
+    ScreenWindow w(state, article, QSize(from, 800));
+    QVERIFY(w.exposed());
+    uitest::settle();
+    QWidget *heading = w.screen->block(QStringLiteral("heading"));
+    const int before = heading->height();
+    const int column = heading->width();
+    QVERIFY(before != expected);
+    w.themed.frame.resize(to, 800);
+    uitest::settle();
+    QCOMPARE(heading->width(), column);
+    QCOMPARE(heading->height(), expected);
+    // What follows the heading moves with it.
+    QWidget *cover = w.screen->block(QStringLiteral("cover"));
+    QVERIFY(cover->y() >= heading->geometry().bottom());
     QVERIFY(h.drain());
 }
 

@@ -960,6 +960,25 @@ void ArticleScreen::refresh() {
 void ArticleScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     updateToolbarWidth();
+    followWindowWidth();
+}
+
+void ArticleScreen::followWindowWidth() {
+    const int windowWidth = windowWidthOf(this);
+    if (windowWidth == m_measuredWindowWidth)
+        return;
+    const bool first = m_measuredWindowWidth < 0;
+    m_measuredWindowWidth = windowWidth;
+    if (first || !m_column)
+        return;
+    // The title's size and the cover's shape step with the window's width, not the column's: at the
+    // column's widest the layout would keep the heights it measured for the old window.
+    for (TappableWidget *child : m_column->findChildren<TappableWidget *>()) {
+        if (auto *painted = dynamic_cast<Block *>(child))
+            painted->refresh();
+    }
+    if (QWidget *cover = block(QStringLiteral("cover")))
+        cover->updateGeometry();
 }
 
 void ArticleScreen::paintEvent(QPaintEvent *) {

@@ -86,6 +86,7 @@ private:
     void start();
     void followLanguage();
     void updateToolbarWidth();
+    void followWindowWidth();
     void wireReadAloudNeighbours();
     QString shapeKey() const;
 
@@ -119,6 +120,7 @@ private:
     bool m_parked = false; // put aside by the shell, paused
     bool m_startAfterPaint = false; // shown, and starts once its first frame is painted
     bool m_refreshPosted = false;
+    int m_measuredWindowWidth = -1; // the window width the column's blocks were last measured for
     bool m_refreshWhenShown = false; // the state changed while the screen was out of sight
     std::optional<NewsArticle> m_previous;
     std::optional<NewsArticle> m_next;
