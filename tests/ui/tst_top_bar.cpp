@@ -8,6 +8,7 @@
 #include "core/widgets/pickers.h"
 #include "core/widgets/theme_controller.h"
 #include "core/widgets/trending_row.h"
+#include "features/shell/main_shell.h"
 #include "features/shell/right_rail.h"
 #include "features/shell/top_bar.h"
 #include "support/app_state_harness.h"
@@ -92,6 +93,8 @@ private slots:
     void demoBadgeAndKeyHint();
     void badgeComesBackWhenARefreshFails();
     void tapsSelectSearchAndSettings();
+    void searchBoxSharesTheRoomAndStaysReadable_data();
+    void searchBoxSharesTheRoomAndStaysReadable();
     void bellDotAndOfflineMarkFollowTheSwitches();
     void notificationsPreviewShowsTheFirstFeaturedAndTrendingStories();
     void pillOpensTheLanguagePickerAndTheBarFollowsTheChoice();
@@ -193,6 +196,74 @@ void TestTopBar::tapsSelectSearchAndSettings() {
     QTest::mouseClick(shell.child(QStringLiteral("avatarButton")), Qt::LeftButton);
     QCOMPARE(state.section(), 4);
     QVERIFY(!shell.host->hasModal());
+}
+
+// The search box in the wide shell, beside the sidebar and the rail, with the demo badge showing. It and
+// the free space after it share the room the other items leave while that gives the box enough for its
+// icon, the start of its hint and the key chip; with less, the free space gives way first.
+void TestTopBar::searchBoxSharesTheRoomAndStaysReadable_data() {
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("halves"); // room enough for two readable halves
+    for (const char *language : {"en", "de", "zh-CN"}) {
+        for (int width : {1180, 1280, 1440, 1600})
+            QTest::addRow("%d %s", width, language) << width << QString::fromLatin1(language) << (width == 1600);
+    }
+}
+
+void TestTopBar::searchBoxSharesTheRoomAndStaysReadable() {
+    QFETCH(int, window);
+    QFETCH(QString, language);
+    QFETCH(bool, halves);
+    H h;
+    h.writeIni(QStringLiteral("[General]\nsettings.language=%1\n").arg(language).toUtf8());
+    h.backend.route("GET", "/api/v1/feed", FakeReply::closed());
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    ThemeController theme;
+    theme.setTransitionDuration(0);
+    QWidget frame;
+    frame.setLocale(state.language().locale());
+    auto *column = new QVBoxLayout(&frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new MainShell(state, &frame));
+    theme.attach(&frame);
+    frame.resize(window, 900);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    settle();
+
+    auto *bar = frame.findChild<TopBar *>();
+    QVERIFY(bar && bar->isWide());
+    QWidget *box = frame.findChild<QWidget *>(QStringLiteral("searchBox"));
+    QWidget *badge = frame.findChild<QWidget *>(QStringLiteral("demoBadge"));
+    QVERIFY(box && badge && badge->isVisible());
+    const QRect boxRect(box->mapTo(bar, QPoint(0, 0)), box->size());
+    const QRect badgeRect(badge->mapTo(bar, QPoint(0, 0)), badge->size());
+    // The gap between the box and the next item: one item spacing, plus the free stretch with the spacing
+    // that sets it off from the box.
+    const int spacing = 12;
+    const int gap = badgeRect.left() - boxRect.right() - 1;
+    QVERIFY2(gap >= spacing, qPrintable(QString::number(gap)));
+    const int free = gap == spacing ? 0 : gap - 2 * spacing;
+    const QString state_ = QStringLiteral("box %1, free %2, shows \"%3\"").arg(box->width()).arg(free).arg(bar->shownSearchHint());
+
+    if (free > 0) {
+        // Readable: the hint's first sixteen characters (all of a shorter hint) are shown.
+        const QString hint = L10n(state.language()).t(QStringLiteral("searchHint"));
+        QString shown = bar->shownSearchHint();
+        QVERIFY(shown.endsWith(QChar(0x2026)) || shown == hint);
+        shown.chop(shown.endsWith(QChar(0x2026)) ? 1 : 0);
+        QVERIFY2(hint.startsWith(shown) && shown.size() >= std::min<qsizetype>(16, hint.size()), qPrintable(state_));
+        // Shared: equal halves as far as the box's maximum allows; a box held at its readable width leaves
+        // the free space the smaller part.
+        if (box->width() < TopBar::searchMaxWidth)
+            QVERIFY2(qAbs(free - box->width()) <= 1 || (!halves && free < box->width()), qPrintable(state_));
+    }
+    QVERIFY2(!halves || free > 0, qPrintable(state_));
+    // Without free space left the box has all the room there is (it is never below its minimum).
+    QVERIFY2(box->width() >= box->minimumWidth(), qPrintable(state_));
+    QVERIFY(h.drain());
 }
 
 void TestTopBar::bellDotAndOfflineMarkFollowTheSwitches() {

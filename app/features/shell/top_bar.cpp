@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,6 +30,14 @@ constexpr int kItemSpacing = 12;
 constexpr int kSearchHeight = 44;
 constexpr QRgb kOrange = 0xFFFF8A1F;
 constexpr QRgb kGreen = 0xFF22C55E;
+// The box is wide enough to be read while it shows this much of its hint.
+constexpr int kComfortHintChars = 16;
+// Inside the box: the icon's start, the icon, the gap after it; the key chip's end margin and its gap.
+constexpr qreal kIconStart = 16;
+constexpr qreal kIconSize = 20;
+constexpr qreal kIconGap = 10;
+constexpr qreal kEndMargin = 14;
+constexpr qreal kChipGap = 10;
 
 QString keyHintText() {
     return QStringLiteral("Ctrl K");
@@ -55,6 +64,7 @@ public:
         m_hint = hint;
         m_keyHint = keyHint;
         setAccessibleName(hint);
+        updateGeometry();
         update();
     }
     const QString &hint() const { return m_hint; }
@@ -62,7 +72,32 @@ public:
 
     QSize sizeHint() const override { return QSize(TopBar::searchMaxWidth, kSearchHeight); }
 
+    // The width at which the box still reads well: its icon, the first characters of its hint (the whole
+    // hint when it is shorter) with an ellipsis, and the key chip.
+    int comfortWidth() const {
+        QString start = m_hint;
+        if (start.size() > kComfortHintChars) {
+            qsizetype cut = kComfortHintChars;
+            if (start.at(cut - 1).isHighSurrogate())
+                ++cut;
+            start = start.left(cut) + QChar(0x2026);
+        }
+        const qreal text = display::lineWidth(hintPainter(start, QColor()));
+        const qreal chip = m_keyHint ? keyChipWidth(QColor()) + kChipGap : 0;
+        const int width = int(std::ceil(kIconStart + kIconSize + kIconGap + text + 1 + chip + kEndMargin));
+        return std::clamp(width, minimumWidth(), TopBar::searchMaxWidth);
+    }
+
+    QString shownHint() const { return hintPainter(m_hint, QColor()).shownText(std::max<qreal>(0, hintEnd() - hintStart())); }
+
 protected:
+    // The type scale came with the application font: the comfortable width follows it.
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        TappableWidget::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override {
         const AppTheme &theme = display::theme();
         QPainter painter(this);
@@ -75,31 +110,76 @@ protected:
         theme.paintRoundedBox(&painter, r, 16, fill, border, showsFocus() ? 1.5 : 1);
 
         const QColor muted = display::grey(theme);
-        qreal x = 16;
-        const qreal icon = 20;
-        Icons::paint(&painter, QRectF(x, r.center().y() - icon / 2, icon, icon), QStringLiteral("search"),
-                     muted);
-        x += icon + 10;
+        Icons::paint(&painter, QRectF(kIconStart, r.center().y() - kIconSize / 2, kIconSize, kIconSize),
+                     QStringLiteral("search"), muted);
 
-        qreal end = width() - 14;
         if (m_keyHint) {
-            TextPainter key(keyHintText(),
-                            display::styleAt(TextRole::LabelSmall, 11, QFont::Bold, 1.2, muted));
-            key.setMaxLines(1);
-            const qreal keyW = display::lineWidth(key) + 14;
-            const QRectF chip(end - keyW, r.center().y() - 12, keyW, 24);
+            const TextPainter key = keyPainter(muted);
+            const qreal keyW = keyChipWidth(muted);
+            const QRectF chip(width() - kEndMargin - keyW, r.center().y() - 12, keyW, 24);
             theme.paintRoundedBox(&painter, chip, 8, theme.colors().chip, theme.colors().line, 1);
             display::paintLine(&painter, key, chip.left() + 7, chip);
-            end = chip.left() - 10;
         }
-        TextPainter hint(m_hint, display::styleAt(TextRole::BodyMedium, 13.5, -1, 1.3, muted));
-        hint.setMaxLines(1);
-        hint.paint(&painter, QRectF(x, 0, std::max<qreal>(0, end - x), height()), Qt::AlignVCenter);
+        const qreal x = hintStart();
+        hintPainter(m_hint, muted).paint(&painter, QRectF(x, 0, std::max<qreal>(0, hintEnd() - x), height()),
+                                         Qt::AlignVCenter);
     }
 
 private:
+    static TextPainter hintPainter(const QString &text, const QColor &color) {
+        TextPainter hint(text, display::styleAt(TextRole::BodyMedium, 13.5, -1, 1.3, color));
+        hint.setMaxLines(1);
+        return hint;
+    }
+    static TextPainter keyPainter(const QColor &color) {
+        TextPainter key(keyHintText(), display::styleAt(TextRole::LabelSmall, 11, QFont::Bold, 1.2, color));
+        key.setMaxLines(1);
+        return key;
+    }
+    static qreal keyChipWidth(const QColor &color) { return display::lineWidth(keyPainter(color)) + 14; }
+    static qreal hintStart() { return kIconStart + kIconSize + kIconGap; }
+    qreal hintEnd() const {
+        const qreal end = width() - kEndMargin;
+        return m_keyHint ? end - keyChipWidth(QColor()) - kChipGap : end;
+    }
+
     QString m_hint;
     bool m_keyHint = false;
+};
+
+// The search box and the free stretch after it. They share the room the other items of the bar leave,
+// the box taking at most its maximum of its half; when half is too narrow for the box to read well, the
+// free stretch gives way first, and only then the box.
+class SearchLane : public QWidget {
+public:
+    SearchLane(SearchEntry *entry, QWidget *parent) : QWidget(parent), m_entry(entry) {
+        setObjectName(QStringLiteral("searchLane"));
+        entry->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return QSize(2 * TopBar::searchMaxWidth + kItemSpacing, kSearchHeight); }
+    QSize minimumSizeHint() const override { return QSize(m_entry->minimumWidth(), kSearchHeight); }
+
+    void place() {
+        const int room = width();
+        const int half = (room - kItemSpacing) / 2;
+        const int comfort = m_entry->comfortWidth();
+        const int box = half >= comfort ? std::min(half, TopBar::searchMaxWidth) : std::min(room, comfort);
+        m_entry->setGeometry(0, (height() - kSearchHeight) / 2, box, kSearchHeight);
+    }
+
+protected:
+    bool event(QEvent *event) override {
+        // The box's texts or font changed what it needs.
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    SearchEntry *m_entry;
 };
 
 // "Demo edition" with a green dot: the built-in articles are on show.
@@ -325,9 +405,7 @@ TopBar::TopBar(AppState &state, QWidget *parent) : QWidget(parent), m_state(stat
 
     m_search = new topbar::SearchEntry(this);
     connect(m_search, &TappableWidget::tapped, this, [this]() { m_state.setSection(2); });
-    // The box and the free stretch share the room the other items leave; the box stops at its maximum.
-    row->addWidget(m_search, 1);
-    row->addStretch(1);
+    row->addWidget(new topbar::SearchLane(m_search, this), 1);
 
     m_demo = new topbar::DemoBadge(this);
     row->addWidget(m_demo);
@@ -356,6 +434,10 @@ void TopBar::setWide(bool wide) {
 
 bool TopBar::showsKeyHint() const {
     return m_search->keyHint();
+}
+
+QString TopBar::shownSearchHint() const {
+    return m_search->shownHint();
 }
 
 bool TopBar::showsNotificationDot() const {

@@ -38,6 +38,8 @@ public:
 
     bool showsKeyHint() const;
     bool showsNotificationDot() const;
+    // The search hint as the box shows it now, cut with an ellipsis when it does not fit.
+    QString shownSearchHint() const;
 
     // The notifications preview dialog; returns at once.
     OverlayEntry *showNotifications();
