@@ -13,8 +13,10 @@
 #include <QCoro/QCoroTimer>
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -98,8 +100,7 @@ private slots:
     void printFilesAreNewEachTime();
     void commandRunner_data();
     void commandRunner();
-    void cmdCommandLine_data();
-    void cmdCommandLine();
+    void printFileNamesCountMicroseconds();
     void openSource_data();
     void openSource();
     void shareSheetCopiesTheLink();
@@ -474,25 +475,55 @@ void TestArticleShare::commandRunner()
     QVERIFY(timer.elapsed() < 5000);
 }
 
-void TestArticleShare::cmdCommandLine_data()
+void TestArticleShare::printFileNamesCountMicroseconds()
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("print") << QStringList{"/c", "start", "", "/p", "C:\\Users\\A B\\x.pdf"}
-                           << R"(/c start "" /p "C:\Users\A B\x.pdf")";
-    QTest::newRow("open, ampersand stays inside") << QStringList{"/c", "start", "", "C:\\T&J\\x.pdf"}
-                                                  << R"(/c start "" "C:\T&J\x.pdf")";
-    QTest::newRow("percent refused") << QStringList{"/c", "start", "", "C:\\%PATH%\\x.pdf"} << QString();
-    QTest::newRow("quote refused") << QStringList{"/c", "start", "", "C:\\a\" & calc\\x.pdf"} << QString();
-}
+    // The application's own clock, not a millisecond one scaled up: over a few readings some fall between
+    // two milliseconds, and two readings in a row already differ.
+    const auto now = ArticleShareEnvironment::defaults().nowMicros;
+    QVERIFY(now);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QList<qint64> readings;
+    for (int i = 0; i < 6; ++i) {
+        readings.append(now());
+        QTest::qWait(1);
+        readings.append(now());
+    }
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    bool betweenMilliseconds = false;
+    for (const qint64 micros : readings) {
+        QVERIFY2(micros >= (before - 1) * 1000 && micros <= (after + 1) * 1000, qPrintable(QString::number(micros)));
+        betweenMilliseconds = betweenMilliseconds || micros % 1000 != 0;
+    }
+    QVERIFY2(betweenMilliseconds, "every reading is a whole millisecond");
 
-void TestArticleShare::cmdCommandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, expected);
-    const std::optional<QString> line = ::cmdCommandLine(arguments);
-    QCOMPARE(line.value_or(QString()), expected);
-    QCOMPARE(line.has_value(), !expected.isEmpty());
+    // Two prints back to back write two files.
+    EnvironmentGuard guard;
+    QTemporaryDir dir;
+    ArticleShareEnvironment &env = articleShareEnvironment();
+    env.buildPdf = [](NewsArticle, AppLanguage) -> QCoro::Task<QByteArray> { co_return kPdf; };
+    env.tempFolder = dir.path();
+    QStringList handed;
+    env.printCommand = [&handed](const QString &path) {
+        handed.append(path);
+        return std::optional<ShareCommand>(ShareCommand{"p", {path}});
+    };
+    env.runCommand = [](ShareCommand, std::chrono::milliseconds) -> QCoro::Task<int> { co_return 0; };
+    AppStateHarness harness;
+    harness.writeIni("[General]\nsettings.language=en\n");
+    AppState &state = harness.load();
+    QVERIFY(harness.drain());
+    Screen screen(state);
+    const NewsArticle article = makeArticle(QStringLiteral("Twice"));
+    printArticle(screen.screen, state, article);
+    printArticle(screen.screen, state, article);
+    QVERIFY(harness.drain());
+    QCOMPARE(screen.notice(), QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(handed.size(), 2);
+    for (const QString &path : handed) {
+        QCOMPARE(path, QDir::toNativeSeparators(path));
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
 }
 
 void TestArticleShare::openSource_data()

@@ -10,7 +10,6 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +26,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_WIN
+#include "features/article/shell_verb.h"
+
+#include <windows.h>
+
+#include <thread>
+#endif
+
+#include <chrono>
 #include <coroutine>
 #include <memory>
 #include <stdexcept>
@@ -322,11 +330,27 @@ QCoro::Task<void> runExport(QPointer<QWidget> context, AppState &state, NewsArti
     }
 }
 
+// Microseconds since 1970-01-01 UTC at the clock's full resolution: QDateTime stops at milliseconds, and a
+// second print within the same millisecond would find its file name taken.
+qint64 currentMicros() {
+#ifdef Q_OS_WIN
+    // The plain system time ticks in steps of up to 16 ms; the precise one follows the performance counter.
+    FILETIME now;
+    ::GetSystemTimePreciseAsFileTime(&now);
+    const qint64 ticks = (qint64(now.dwHighDateTime) << 32) | now.dwLowDateTime; // 100 ns since 1601
+    constexpr qint64 kTicksFrom1601To1970 = 116444736000000000LL;
+    return (ticks - kTicksFrom1601To1970) / 10;
+#else
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+#endif
+}
+
 // A new file every time: an existing file or link of that name is never written through.
 QString writePrintFile(const QByteArray &bytes) {
     const ArticleShareEnvironment &env = articleShareEnvironment();
     const QString folder = env.tempFolder.isEmpty() ? QDir::tempPath() : env.tempFolder;
-    const qint64 micros = env.nowMicros ? env.nowMicros() : QDateTime::currentMSecsSinceEpoch() * 1000;
+    const qint64 micros = env.nowMicros ? env.nowMicros() : currentMicros();
     const QString path =
         QDir(folder).filePath(QStringLiteral("TidraNews-print-") + QString::number(micros) + QStringLiteral(".pdf"));
     QFile file(path);
@@ -350,7 +374,8 @@ QCoro::Task<void> runPrint(QPointer<QWidget> context, AppState &state, NewsArtic
     const AppLanguage language = state.language();
     try {
         const QByteArray bytes = co_await buildDocument(article, language);
-        const QString path = writePrintFile(bytes);
+        // The print handler is another program: it gets the path in the system's own form.
+        const QString path = QDir::toNativeSeparators(writePrintFile(bytes));
         const ArticleShareEnvironment &env = articleShareEnvironment();
         std::optional<ShareCommand> print;
         if (env.printCommand)
@@ -451,21 +476,92 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+#ifdef Q_OS_WIN
+// Waits, without blocking the event loop, for a shell verb run on a thread of its own, for at most `limit`.
+// The shell call cannot be cut short: after a time-out the thread finishes on its own and its answer is
+// dropped. It resumes from the event loop, once.
+class ShellVerbWait {
+public:
+    ShellVerbWait(QString verb, QString path, std::chrono::milliseconds limit)
+        : m_state(std::make_shared<State>()) {
+        m_state->verb = std::move(verb);
+        m_state->path = std::move(path);
+        m_state->limit = limit;
+    }
+
+    bool await_ready() const { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle) const {
+        const std::shared_ptr<State> state = m_state;
+        state->handle = handle;
+        state->timer = new QTimer;
+        state->timer->setSingleShot(true);
+        QObject::connect(state->timer, &QTimer::timeout, [state] { finish(state, std::nullopt); });
+        state->timer->start(state->limit);
+        QPointer<QObject> application(QCoreApplication::instance());
+        std::thread([state, application] {
+            const unsigned long error = InvokeShellVerb(reinterpret_cast<const wchar_t *>(state->verb.utf16()),
+                                                        reinterpret_cast<const wchar_t *>(state->path.utf16()));
+            if (application)
+                QMetaObject::invokeMethod(application, [state, error] { finish(state, int(error)); },
+                                          Qt::QueuedConnection);
+        }).detach();
+    }
+
+    // The verb's answer; nothing after a time-out.
+    std::optional<int> await_resume() const { return m_state->answer; }
+
+private:
+    struct State {
+        QString verb;
+        QString path;
+        std::chrono::milliseconds limit{0};
+        std::coroutine_handle<> handle;
+        QTimer *timer = nullptr;
+        bool resumed = false;
+        std::optional<int> answer;
+    };
+
+    static void finish(const std::shared_ptr<State> &state, std::optional<int> answer) {
+        if (state->resumed)
+            return;
+        state->resumed = true;
+        state->answer = answer;
+        QTimer *timer = std::exchange(state->timer, nullptr);
+        timer->stop();
+        timer->deleteLater();
+        const std::coroutine_handle<> handle = state->handle;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
+                                  Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<State> m_state;
+};
+#endif
+
+QCoro::Task<int> runShellVerb(ShareCommand command, std::chrono::milliseconds limit) {
+#ifdef Q_OS_WIN
+    ShellVerbWait wait(command.shellVerb, QDir::toNativeSeparators(command.program), limit);
+    const std::optional<int> answer = co_await wait;
+    if (!answer)
+        throw std::runtime_error(QStringLiteral("the shell's %1 handler did not answer within %2 ms")
+                                     .arg(command.shellVerb)
+                                     .arg(limit.count())
+                                     .toStdString());
+    co_return *answer;
+#else
+    Q_UNUSED(command);
+    Q_UNUSED(limit);
+    co_return -1;
+#endif
+}
+
 QCoro::Task<int> runProcess(ShareCommand command, std::chrono::milliseconds limit) {
+    if (!command.shellVerb.isEmpty())
+        co_return co_await runShellVerb(std::move(command), limit);
     QProcess process;
     process.setProgram(command.program);
-#ifdef Q_OS_WIN
-    if (command.program.compare(QStringLiteral("cmd"), Qt::CaseInsensitive) == 0) {
-        const std::optional<QString> line = cmdCommandLine(command.arguments);
-        if (!line)
-            co_return -1;
-        process.setNativeArguments(*line);
-    } else {
-        process.setArguments(command.arguments);
-    }
-#else
     process.setArguments(command.arguments);
-#endif
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -498,8 +594,8 @@ QCoro::Task<int> runProcess(ShareCommand command, std::chrono::milliseconds limi
 
 std::optional<ShareCommand> defaultPrintCommand(const QString &path) {
 #ifdef Q_OS_WIN
-    return ShareCommand{QStringLiteral("cmd"),
-                        {QStringLiteral("/c"), QStringLiteral("start"), QString(), QStringLiteral("/p"), path}};
+    // What `start /p` asks the shell for, without the command interpreter that would read the path.
+    return ShareCommand{path, {}, QStringLiteral("print")};
 #else
     QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {
@@ -515,7 +611,7 @@ std::optional<ShareCommand> defaultPrintCommand(const QString &path) {
 
 std::optional<ShareCommand> defaultOpenCommand(const QString &path) {
 #if defined(Q_OS_WIN)
-    return ShareCommand{QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("start"), QString(), path}};
+    return ShareCommand{path, {}, QStringLiteral("open")};
 #elif defined(Q_OS_MACOS)
     return ShareCommand{QStringLiteral("open"), {path}};
 #else
@@ -557,28 +653,12 @@ QString articlePdfFileName(const NewsArticle &article, AppLanguage language) {
     return trimEnd(name.left(cut));
 }
 
-std::optional<QString> cmdCommandLine(const QStringList &arguments) {
-    QStringList parts;
-    for (const QString &argument : arguments) {
-        if (argument == QLatin1String("/c") || argument == QLatin1String("start") ||
-            argument == QLatin1String("/p")) {
-            parts.append(argument);
-            continue;
-        }
-        if (argument.contains(QLatin1Char('%')) || argument.contains(QLatin1Char('"')) ||
-            argument.contains(QLatin1Char('!')))
-            return std::nullopt;
-        parts.append(QLatin1Char('"') + argument + QLatin1Char('"'));
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
 ArticleShareEnvironment ArticleShareEnvironment::defaults() {
     ArticleShareEnvironment env;
     env.buildPdf = [](NewsArticle article, AppLanguage language) {
         return ArticlePdfService::build(std::move(article), language);
     };
-    env.nowMicros = [] { return QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000; };
+    env.nowMicros = currentMicros;
     env.printCommand = defaultPrintCommand;
     env.openCommand = defaultOpenCommand;
     env.runCommand = runProcess;

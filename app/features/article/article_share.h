@@ -39,10 +39,12 @@ QString articlePdfFileName(const NewsArticle &article, AppLanguage language);
 QString articleActionLabel(AppLanguage language, const QString &key);
 QString articleActionLabel(const QString &languageCode, const QString &key);
 
-// One program run without a shell.
+// One program run without a shell; or, with `shellVerb` set, the file `program` handed to that verb of the
+// Windows shell ("print", "open"), which starts the handler registered for the file's type.
 struct ShareCommand {
     QString program;
     QStringList arguments;
+    QString shellVerb;
     friend bool operator==(const ShareCommand &, const ShareCommand &) = default;
 };
 
@@ -54,20 +56,17 @@ struct ArticleShareEnvironment {
     QString tempFolder;
     // Microseconds since 1970-01-01 UTC, for the print file's name.
     std::function<qint64()> nowMicros;
-    // The command that prints the file at the path, or nothing when there is no printer.
+    // The command that prints the file at the path, or nothing when there is no printer. The path is in
+    // the system's own form (backslashes on Windows).
     std::function<std::optional<ShareCommand>(const QString &path)> printCommand;
     // The command that opens the file at the path in its default application, or nothing.
     std::function<std::optional<ShareCommand>(const QString &path)> openCommand;
-    // Runs a command and gives its exit code (-1 when it could not start); raises std::runtime_error
-    // when it is still running after the limit (it is killed then).
+    // Runs a command and gives its exit code (-1 when it could not start; for a shell verb 0 once the
+    // handler has the file, else the system's error code); raises std::runtime_error when it is still
+    // running after the limit (a process is killed then).
     std::function<QCoro::Task<int>(ShareCommand, std::chrono::milliseconds)> runCommand;
     std::chrono::milliseconds commandTimeLimit{20000};
 
     static ArticleShareEnvironment defaults();
 };
 ArticleShareEnvironment &articleShareEnvironment();
-
-// The Windows command line of `arguments` for cmd: "/c", "start" and "/p" as they are, every other
-// argument in double quotes (so that an empty title and a path with blanks or "&" stay whole). Nothing
-// when an argument holds a character cmd would still expand or end a quote with ('%', '"', '!').
-std::optional<QString> cmdCommandLine(const QStringList &arguments);
