@@ -26,12 +26,14 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
     window->SetQuitWhenDestroyed(true);
 
     MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    BOOL got = FALSE;
+    while ((got = ::GetMessageW(&message, nullptr, 0, 0)) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
 
     ::CoUninitialize();
     window.reset();
-    return EXIT_SUCCESS;
+    // Closing the window quits with 0; the engine quits with another code when the application cannot run.
+    return got == 0 ? static_cast<int>(message.wParam) : EXIT_FAILURE;
 }
