@@ -1,0 +1,365 @@
+// The shipped Windows program (the folder scripts/build-windows makes) under wine: the window it opens at
+// the monitor's scale, the splash, the start screens of "--shot=", closing, and a missing application
+// library. Screenshots of what it showed go to the folder TIDRANEWS_WIN_SCREENSHOTS.
+//
+//   tst_windows_program <program folder> <expected DPI: 96 or 144>
+
+#include "test_support.h"
+#include "win32_window.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <windows.h>
+
+#include <shellscalingapi.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring g_program; // the program's folder
+UINT g_dpi = 96;
+
+std::wstring TempPath(const std::wstring &name)
+{
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + name + std::to_wstring(::GetCurrentProcessId());
+}
+
+class Run {
+public:
+    Run() : m_errors(TempPath(L"tidranews-program-errors-")) {}
+    ~Run()
+    {
+        if (m_started) {
+            if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
+                ::TerminateProcess(m_process.hProcess, 99);
+            ::CloseHandle(m_process.hThread);
+            ::CloseHandle(m_process.hProcess);
+        }
+        ::DeleteFileW(m_errors.c_str());
+    }
+
+    bool Start(const std::wstring &folder, const std::wstring &arguments)
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE errors = ::CreateFileW(m_errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = errors;
+        startup.hStdError = errors;
+        const std::wstring executable = folder + L"\\tidranews.exe";
+        std::wstring commandLine = L"\"" + executable + L"\" " + arguments;
+        m_started = ::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                     folder.c_str(), &startup, &m_process)
+                    != 0;
+        ::CloseHandle(errors);
+        m_startedAt = ::GetTickCount64();
+        return m_started;
+    }
+
+    std::optional<DWORD> Wait(DWORD timeoutMs)
+    {
+        if (::WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0)
+            return std::nullopt;
+        DWORD code = 0;
+        ::GetExitCodeProcess(m_process.hProcess, &code);
+        return code;
+    }
+
+    bool Running() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD ProcessId() const { return m_process.dwProcessId; }
+    ULONGLONG StartedAt() const { return m_startedAt; }
+    std::string Output() const
+    {
+        std::ifstream in(m_errors.c_str(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::wstring m_errors;
+    PROCESS_INFORMATION m_process{};
+    bool m_started = false;
+    ULONGLONG m_startedAt = 0;
+};
+
+HWND VisibleWindow(DWORD processId)
+{
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t className[128];
+            ::GetClassNameW(window, className, 128);
+            if (owner == s->processId && ::IsWindowVisible(window)
+                && wcscmp(className, Win32Window::ClassName()) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindow(const Run &run, DWORD timeoutMs = 60000)
+{
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    while (::GetTickCount64() < end && run.Running()) {
+        if (HWND window = VisibleWindow(run.ProcessId()))
+            return window;
+        ::Sleep(10);
+    }
+    return nullptr;
+}
+
+// The client area as the screen shows it.
+QImage Grab(HWND window)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    QImage image(client.right, client.bottom, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = image.width();
+    info.bmiHeader.biHeight = -image.height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, image.width(), image.height(), screen, origin.x, origin.y, SRCCOPY);
+    ::GdiFlush();
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), static_cast<const uchar *>(bits) + y * image.width() * 4, image.width() * 4);
+    ::SelectObject(memory, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return image;
+}
+
+struct Colours {
+    double brandBlue = 0; // share of pixels close to the brand blue
+    double commonest = 0; // share of the most frequent colour
+};
+
+Colours Measure(const QImage &image)
+{
+    Colours result;
+    if (image.isNull())
+        return result;
+    const QColor brand(0x1A, 0x5C, 0xFF);
+    QHash<QRgb, int> counts;
+    qsizetype blue = 0;
+    int commonest = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb pixel = line[x] | 0xFF000000u;
+            if (std::abs(qRed(pixel) - brand.red()) <= 24 && std::abs(qGreen(pixel) - brand.green()) <= 24
+                && std::abs(qBlue(pixel) - brand.blue()) <= 24)
+                ++blue;
+            commonest = std::max(commonest, ++counts[pixel]);
+        }
+    }
+    const double sampled = double((image.height() + 1) / 2) * ((image.width() + 1) / 2);
+    result.brandBlue = blue / sampled;
+    result.commonest = commonest / sampled;
+    return result;
+}
+
+// Mean difference of two pictures' thumbnails, 0..255.
+double Difference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.scaled(96, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = b.scaled(96, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int j = 0; j < 64; ++j)
+        for (int i = 0; i < 96; ++i) {
+            const QRgb p = x.pixel(i, j);
+            const QRgb q = y.pixel(i, j);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (96.0 * 64 * 3);
+}
+
+void Save(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TIDRANEWS_WIN_SCREENSHOTS");
+    if (folder.isEmpty() || image.isNull())
+        return;
+    QDir().mkpath(folder);
+    image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+void CloseAndExpectZero(Run &run, HWND window)
+{
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    const std::optional<DWORD> code = run.Wait(20000);
+    CHECK_EQ(code.has_value(), true);
+    if (code)
+        CHECK_EQ(*code, static_cast<DWORD>(0));
+}
+
+QString Suffix()
+{
+    return g_dpi == 96 ? QStringLiteral("-100") : QStringLiteral("-150");
+}
+
+void StartsWithTheSplashAtItsPlace()
+{
+    UINT dpiX = 0, dpiY = 0;
+    ::GetDpiForMonitor(::MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONEAREST), MDT_EFFECTIVE_DPI, &dpiX, &dpiY);
+    REQUIRE(dpiX == g_dpi);
+
+    Run run;
+    REQUIRE(run.Start(g_program, L""));
+    const HWND window = WaitForWindow(run);
+    REQUIRE(window != nullptr);
+    std::printf("  window shown %llu ms after the start\n", ::GetTickCount64() - run.StartedAt());
+
+    wchar_t title[64] = {};
+    ::GetWindowTextW(window, title, 64);
+    CHECK(wcscmp(title, L"TidraNews") == 0);
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    const long scale100 = static_cast<long>(g_dpi);
+    CHECK_EQ(frame.left, 10L * scale100 / 96);
+    CHECK_EQ(frame.top, 10L * scale100 / 96);
+    CHECK_EQ(frame.right - frame.left, 1440L * scale100 / 96);
+    CHECK_EQ(frame.bottom - frame.top, 940L * scale100 / 96);
+
+    // The splash fades its brand in over a second: grab until the brand blue is there (or the splash ends).
+    QImage splash;
+    Colours colours;
+    const ULONGLONG shown = ::GetTickCount64();
+    while (::GetTickCount64() - shown < 1500) {
+        splash = Grab(window);
+        colours = Measure(splash);
+        if (colours.brandBlue > 0.002)
+            break;
+        ::Sleep(50);
+    }
+    Save(splash, QStringLiteral("splash") + Suffix());
+    std::printf("  splash: brand blue %.4f, commonest colour %.3f\n", colours.brandBlue, colours.commonest);
+    CHECK(colours.commonest < 0.9); // not one flat colour
+    CHECK(colours.brandBlue > 0.002);
+
+    CloseAndExpectZero(run, window);
+    CHECK_EQ(run.Output().find("cannot load"), std::string::npos);
+}
+
+void ShotsShowTheirScreens()
+{
+    struct Row {
+        const char *shot;
+        const wchar_t *arguments;
+    };
+    const std::vector<Row> rows = {{"home", L"--shot=home"}, {"article", L"--shot=article"}};
+    QImage splash;
+    for (const Row &row : rows) {
+        Run run;
+        REQUIRE(run.Start(g_program, row.arguments));
+        const HWND window = WaitForWindow(run);
+        REQUIRE(window != nullptr);
+        ::Sleep(300);
+        if (splash.isNull())
+            splash = Grab(window);
+        // The splash lasts 1.7 s and fades out in 0.55 s; the start screen then settles.
+        ::Sleep(4000);
+        const QImage shot = Grab(window);
+        Save(shot, QString::fromLatin1(row.shot) + Suffix());
+        const Colours colours = Measure(shot);
+        const double fromSplash = Difference(shot, splash);
+        std::printf("  %s: commonest colour %.3f, difference from the splash %.1f\n", row.shot, colours.commonest,
+                    fromSplash);
+        CHECK_EQ_AT(row.shot, colours.commonest < 0.9, true);
+        CHECK_EQ_AT(row.shot, fromSplash > 10, true);
+        // Compared with the same screen of the Linux program, where one was given.
+        const QString reference = qEnvironmentVariable("TIDRANEWS_LINUX_SHOTS");
+        if (!reference.isEmpty()) {
+            const QImage linux(QDir(reference).filePath(QString::fromLatin1(row.shot) + QStringLiteral(".png")));
+            if (!linux.isNull()) {
+                const double fromLinux = Difference(shot, linux);
+                std::printf("  %s: difference from the Linux program %.1f\n", row.shot, fromLinux);
+                CHECK_EQ_AT(row.shot, fromLinux < fromSplash, true);
+            }
+        }
+        CloseAndExpectZero(run, window);
+    }
+}
+
+void MissingApplicationLibraryExitsWithOne()
+{
+    // The program without its data folder: the executable and the libraries beside it.
+    const std::wstring folder = TempPath(L"tidranews-program-copy-");
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    std::vector<std::wstring> copied;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((g_program + L"\\*").c_str(), &found);
+    REQUIRE(search != INVALID_HANDLE_VALUE);
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        copied.push_back(folder + L"\\" + found.cFileName);
+        ::CopyFileW((g_program + L"\\" + found.cFileName).c_str(), copied.back().c_str(), FALSE);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    {
+        Run run;
+        REQUIRE(run.Start(folder, L""));
+        const std::optional<DWORD> code = run.Wait(30000);
+        CHECK_EQ(code.has_value(), true);
+        if (code)
+            CHECK_EQ(*code, static_cast<DWORD>(1));
+        const std::string output = run.Output();
+        std::printf("  %s", output.c_str());
+        CHECK(output.find("tidranews: cannot load the application library ") != std::string::npos);
+        CHECK(output.find("data\\app.so") != std::string::npos);
+    }
+    for (const std::wstring &file : copied)
+        ::DeleteFileW(file.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tst_windows_program <program folder> <DPI>\n");
+        return 2;
+    }
+    g_program = argv[1];
+    g_dpi = static_cast<UINT>(_wtoi(argv[2]));
+    std::vector<wintest::Test> tests = {{"StartsWithTheSplashAtItsPlace", StartsWithTheSplashAtItsPlace}};
+    // The rest does not depend on the scale: once, at 150 %.
+    if (g_dpi != 96) {
+        tests.push_back({"ShotsShowTheirScreens", ShotsShowTheirScreens});
+        tests.push_back({"MissingApplicationLibraryExitsWithOne", MissingApplicationLibraryExitsWithOne});
+    }
+    return wintest::Run(tests);
+}
