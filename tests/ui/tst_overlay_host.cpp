@@ -3,7 +3,9 @@
 
 #include "core/widgets/overlay_host.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -31,6 +33,8 @@ private slots:
     void scrollBarGoesWhenTheContentFitsAgain();
     void lookupFromAnyWidgetInTheWindow();
     void contentTakesTheWindowsLook();
+    void focusGoesBackWhereItWasWhenThePanelCloses();
+    void panelClosedWhileItsOpenerIsTornDownLeavesNoFocusOnIt();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -287,3 +291,69 @@ void TestOverlayHost::contentTakesTheWindowsLook()
 
 QTEST_MAIN(TestOverlayHost)
 #include "tst_overlay_host.moc"
+
+void TestOverlayHost::focusGoesBackWhereItWasWhenThePanelCloses()
+{
+    auto *field = m_window->findChild<QLineEdit *>();
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+    auto *content = new QWidget;
+    auto *inner = new QLineEdit(content);
+    OverlayEntry *sheet = m_host->showSheet(content);
+    QVERIFY(inner->hasFocus());
+    sheet->close();
+    QTRY_VERIFY(field->hasFocus());
+
+    // Focus placed elsewhere while the panel goes stays there.
+    auto *other = new QLineEdit(m_window.get());
+    m_window->layout()->addWidget(other);
+    other->show();
+    m_host->showSheet(new QLineEdit)->close();
+    other->setFocus();
+    QTest::qWait(20);
+    QVERIFY(other->hasFocus());
+}
+
+namespace {
+
+// A screen whose part opens a sheet and takes it along when it goes, as a player bar does with its player.
+class Opener : public QWidget {
+public:
+    Opener(OverlayHost *host, QWidget *parent) : QWidget(parent), m_sheet(host->showSheet(new QLineEdit)) {}
+    ~Opener() override
+    {
+        if (m_sheet)
+            m_sheet->close();
+    }
+
+private:
+    QPointer<OverlayEntry> m_sheet;
+};
+
+} // namespace
+
+void TestOverlayHost::panelClosedWhileItsOpenerIsTornDownLeavesNoFocusOnIt()
+{
+    // The screen had the focus when its part opened the sheet; deleting the screen deletes the part, which
+    // closes the sheet while the screen is half gone. The window must not point its focus at the screen.
+    auto *screen = new QWidget(m_window.get());
+    screen->setFocusPolicy(Qt::ClickFocus);
+    m_window->layout()->addWidget(screen);
+    screen->show();
+    screen->setFocus();
+    QVERIFY(screen->hasFocus());
+    new Opener(m_host, screen);
+    QVERIFY(m_host->hasModal());
+    delete screen;
+    QVERIFY(!m_host->hasModal());
+    QTest::qWait(20);
+    const QWidgetList alive = QApplication::allWidgets();
+    QVERIFY(!m_window->focusWidget() || alive.contains(m_window->focusWidget()));
+    QVERIFY(!QApplication::focusWidget() || alive.contains(QApplication::focusWidget()));
+    // And the window goes on working: a new field takes the focus.
+    auto *field = new QLineEdit(m_window.get());
+    m_window->layout()->addWidget(field);
+    field->show();
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+}

@@ -108,6 +108,15 @@ BrandMark::BrandMark(Spec spec, QWidget *parent) : QWidget(parent), m_spec(spec)
     setAccessibleName(QStringLiteral("TIDRA NEWS"));
 }
 
+void BrandMark::setSpec(const Spec &spec)
+{
+    if (spec.compact == m_spec.compact && spec.light == m_spec.light && spec.showTagline == m_spec.showTagline)
+        return;
+    m_spec = spec;
+    updateGeometry();
+    update();
+}
+
 QString BrandMark::tagline() const
 {
     return m_spec.showTagline ? display::l10nOf(this).t(QStringLiteral("appTagline")) : QString();

@@ -24,6 +24,8 @@ public:
     explicit BrandMark(Spec spec = {}, QWidget *parent = nullptr);
 
     const Spec &spec() const { return m_spec; }
+    // Another variant in place, e.g. the light lettering when the theme turns dark.
+    void setSpec(const Spec &spec);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

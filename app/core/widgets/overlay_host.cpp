@@ -468,10 +468,28 @@ void OverlayHost::closeEntry(OverlayEntry *entry)
         return;
     entry->m_open = false;
     m_entries.removeOne(entry);
-    if (entry->m_layer)
-        entry->m_layer->dismiss(m_animate);
-    if (auto previous = entry->property("tidranews_previousFocus").value<QPointer<QWidget>>(); previous)
-        previous->setFocus(Qt::PopupFocusReason);
+    const QPointer<OverlayLayer> layer = entry->m_layer;
+    // Off the panel first, or hiding it would pass the focus on to whatever comes next in the window.
+    if (QWidget *focus = m_window ? m_window->focusWidget() : nullptr; focus && layer && layer->isAncestorOf(focus))
+        focus->clearFocus();
+    if (layer)
+        layer->dismiss(m_animate);
+    // The focus goes back a turn later. A panel is also closed while the screen under it is torn down
+    // (its opener goes and takes the panel along): the widget that had the focus may then be on its way
+    // out, still reachable through a guard until its destructor ends, and the window would keep a
+    // pointer to it once it is gone.
+    const QPointer<QWidget> previous = entry->property("tidranews_previousFocus").value<QPointer<QWidget>>();
+    if (previous) {
+        QTimer::singleShot(0, this, [this, previous, layer]() {
+            if (!previous || !m_window || !previous->isVisible() || !previous->isEnabled())
+                return;
+            // Someone else has placed the focus meanwhile: it stays there.
+            QWidget *focus = m_window->focusWidget();
+            if (focus && !(layer && layer->isAncestorOf(focus)))
+                return;
+            previous->setFocus(Qt::PopupFocusReason);
+        });
+    }
     emit entry->closed();
     if (!hasModal())
         emit modalChanged(false);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -194,6 +195,7 @@ void ThemeController::apply()
     // On the application, not a window: widgets added later, popups and tool tips all take it, and a
     // widget styled by the style sheet would not inherit a window's palette when it is reparented.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        const QScopedValueRollback applying(m_applying, true);
         QApplication::setPalette(m_theme.palette());
         // Standard controls take the body text style, at the reader's scale.
         QApplication::setFont(m_theme.font(TextRole::BodyMedium));

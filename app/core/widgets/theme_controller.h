@@ -62,6 +62,10 @@ public:
     // so every widget follows the theme wherever it is made.
     void attach(QWidget *window);
     QWidget *window() const { return m_window; }
+    // True while the palette, font and style sheet are being put on the application. The toolkit then
+    // walks every widget with pointers taken beforehand: none may be deleted before it is done (what a
+    // change event would delete must wait, or be changed in place).
+    bool isApplying() const { return m_applying; }
     // Length of the cross-fade; 0 switches at once.
     void setTransitionDuration(int ms) { m_transitionMs = std::max(0, ms); }
     int transitionDuration() const { return m_transitionMs; }
@@ -87,4 +91,5 @@ private:
     QPointer<QWidget> m_fade;
     int m_transitionMs = defaultTransitionMs;
     bool m_themeChangePosted = false;
+    bool m_applying = false;
 };

@@ -322,13 +322,14 @@ void Sidebar::paintEvent(QPaintEvent *) {
 }
 
 void Sidebar::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange && m_brand && m_brand->spec().light != theme().isDark())
-        placeBrandMark();
+    // Changed in place: this arrives while the toolkit walks every widget to restyle it, and a widget
+    // deleted under that walk is touched after it is gone.
+    if (event->type() == QEvent::PaletteChange && m_brand)
+        m_brand->setSpec(BrandMarkSpec{true, theme().isDark(), false});
     QWidget::changeEvent(event);
 }
 
 void Sidebar::placeBrandMark() {
-    delete m_brand;
     m_brand = new BrandMark(BrandMarkSpec{true, theme().isDark(), false}, this);
     m_brand->setObjectName(QStringLiteral("sidebarBrandMark"));
     m_head->insertWidget(0, m_brand);
