@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -508,6 +509,21 @@ void AppTheme::paintCard(QPainter *painter, const QRectF &rect, bool raised) con
 void AppTheme::paintInputFrame(QPainter *painter, const QRectF &rect, bool focused) const {
     const InputBorder &border = focused ? m_input.focusedBorder : m_input.enabledBorder;
     paintRoundedBox(painter, rect, border.radius, m_input.fillColor, border.color, border.width);
+}
+
+void AppTheme::paintFocusRing(QPainter *painter, const QRectF &rect, qreal radius) const {
+    if (!painter)
+        return;
+    const InputBorder &border = m_input.focusedBorder;
+    const qreal inset = border.width / 2;
+    const QRectF ring = rect.adjusted(inset, inset, -inset, -inset);
+    const qreal r = std::clamp(radius - inset, 0.0, std::min(ring.width(), ring.height()) / 2);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(border.color, border.width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(ring, r, r);
+    painter->restore();
 }
 
 void AppTheme::paintChip(QPainter *painter, const QRectF &rect) const {

@@ -264,6 +264,10 @@ public:
     void paintRoundedBox(QPainter *painter, const QRectF &rect, qreal radius, const QColor &fill,
                          const QColor &border = QColor(), qreal borderWidth = 0) const;
     void paintInputFrame(QPainter *painter, const QRectF &rect, bool focused) const;
+    // The keyboard focus of a painted element: the focused input's border (colour and width) drawn just
+    // inside `rect`, so a focused card, chip or button reads like a focused field.
+    const InputBorder &focusBorder() const { return m_input.focusedBorder; }
+    void paintFocusRing(QPainter *painter, const QRectF &rect, qreal radius) const;
     void paintChip(QPainter *painter, const QRectF &rect) const;
     // A switch centred in `rect`; `pressed` grows the thumb as Material 3 does.
     void paintSwitch(QPainter *painter, const QRectF &rect, bool selected, bool pressed = false) const;

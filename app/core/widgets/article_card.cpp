@@ -100,12 +100,7 @@ QRectF paintListenChip(QPainter *painter, const QPointF &topRight, const L10n &l
 
 void paintFocusRing(QPainter *painter, const QRectF &rect, qreal radius)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(display::brandBlue(), 2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    painter->restore();
+    display::theme().paintFocusRing(painter, rect, radius);
 }
 
 } // namespace cardparts
@@ -115,6 +110,8 @@ ArticleCard::ArticleCard(const NewsArticle &article, bool watchesOffline, QWidge
 {
     // The picture and the card are labelled with the title, in the language shown.
     setAccessibleName(article.textFor(display::languageOf(this)).title);
+    // A card opens its article, as a link does.
+    setAccessibleRole(QAccessible::Link);
     if (watchesOffline) {
         connect(OfflineStatus::instance(), &OfflineStatus::changed, this, &ArticleCard::refreshOffline);
         m_offline = OfflineStatus::instance()->isOffline(article.id());

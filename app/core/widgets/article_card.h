@@ -63,6 +63,8 @@ protected:
 
     CardContext context();
     void onTap() override;
+    // The card kinds draw their ring with the card, where the painted lists draw it too.
+    QRectF focusRingRect() const override { return {}; }
     void changeEvent(QEvent *event) override;
 
 private:

@@ -102,6 +102,8 @@ void StoryRow::paint(QPainter *painter, const QRectF &rect, const NewsArticle &a
         painter->setBrush(display::withAlpha(display::brandBlue(), context.pressed ? 0.07 : 0.04));
         painter->drawRoundedRect(rect.adjusted(-6, 2, 6, -2), 14, 14);
     }
+    if (context.focused)
+        cardparts::paintFocusRing(painter, rect.adjusted(-6, 2, 6, -2), 14);
 
     const qreal thumbH = spec.imageWidth * 0.74;
     const QRectF thumb(rect.left(), rect.center().y() - thumbH / 2, spec.imageWidth, thumbH);

@@ -1,14 +1,129 @@
 #include "tappable_widget.h"
 
+#include "display_context.h"
+
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+class TappableAccessible : public QAccessibleWidget {
+public:
+    explicit TappableAccessible(TappableWidget *widget) : QAccessibleWidget(widget) {}
+
+    TappableWidget *tappable() const { return static_cast<TappableWidget *>(widget()); }
+
+    QAccessible::Role role() const override {
+        return tappable()->isInteractive() ? tappable()->accessibleRole() : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return tappable()->spokenName();
+        if (t == QAccessible::Description) {
+            const QString tip = tappable()->toolTip();
+            return tip != tappable()->spokenName() ? tip : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        TappableWidget *w = tappable();
+        s.focusable = w->isInteractive() && (w->focusPolicy() & Qt::TabFocus);
+        const QVariant selected = w->property("selected");
+        const QVariant checked = w->property("checked");
+        const QAccessible::Role r = role();
+        if (checked.isValid() || r == QAccessible::CheckBox || r == QAccessible::RadioButton) {
+            s.checkable = true;
+            s.checked = checked.toBool() || (!checked.isValid() && selected.toBool());
+        } else if (selected.isValid()) {
+            s.selectable = true;
+            s.selected = selected.toBool();
+            // A selected tab or toggle reads as pressed to tools that know no selection for buttons.
+            if (r == QAccessible::Button && s.selected)
+                s.pressed = true;
+        }
+        if (!w->isEnabled())
+            s.disabled = true;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (tappable()->isInteractive())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction()) {
+            if (tappable()->isInteractive() && tappable()->isEnabled())
+                tappable()->activate();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *tappableFactory(const QString &, QObject *object) {
+    if (auto *widget = qobject_cast<TappableWidget *>(object))
+        return new TappableAccessible(widget);
+    return nullptr;
+}
+
+const bool kFactoryInstalled = [] {
+    QAccessible::installFactory(tappableFactory);
+    return true;
+}();
+
+} // namespace
 
 TappableWidget::TappableWidget(QWidget *parent) : QWidget(parent)
 {
+    (void)kFactoryInstalled;
     setInteractive(true);
+}
+
+QString TappableWidget::spokenName() const
+{
+    if (const QString name = accessibleName(); !name.isEmpty())
+        return name;
+    if (m_nameProvider) {
+        if (const QString name = m_nameProvider(); !name.isEmpty())
+            return name;
+    }
+    return toolTip();
+}
+
+QRectF TappableWidget::focusRingRect() const
+{
+    return QRectF(rect());
+}
+
+qreal TappableWidget::focusRingRadius() const
+{
+    return std::min<qreal>(14, std::min(width(), height()) / 2.0);
+}
+
+bool TappableWidget::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The ring goes over whatever the element painted, so no element has to remember it.
+    if (event->type() == QEvent::Paint && showsFocus()) {
+        const QRectF ring = focusRingRect();
+        if (!ring.isEmpty()) {
+            QPainter painter(this);
+            display::theme().paintFocusRing(&painter, ring, focusRingRadius());
+        }
+    }
+    return handled;
 }
 
 void TappableWidget::setInteractive(bool interactive)

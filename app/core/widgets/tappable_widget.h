@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
+
+#include <functional>
 
 // The base of the painted elements that react to a tap: a press and release of the left button inside
 // the element, or Enter/Space while it has focus. It keeps the hover and pressed state for painting and
-// repaints when they change. An element that is not interactive ignores all of this and shows the arrow
-// cursor.
+// repaints when they change, draws the focus ring when the keyboard brought the focus, and tells
+// assistive tools what the element is (its role, its name: the accessible name, else the tooltip, and
+// its states: a "selected" or "checked" property). An element that is not interactive ignores all of
+// this, takes no focus and shows the arrow cursor.
 class TappableWidget : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +25,16 @@ public:
     // is not marked.
     bool showsFocus() const { return hasFocus() && m_keyboardFocus; }
 
+    // What assistive tools call the element; a button unless set (tab, link, check box, list item).
+    QAccessible::Role accessibleRole() const { return m_role; }
+    void setAccessibleRole(QAccessible::Role role) { m_role = role; }
+    // The name assistive tools read: the accessible name, else what the provider gives (for names that
+    // follow the state and the language), else the tooltip.
+    QString spokenName() const;
+    void setNameProvider(std::function<QString()> provider) { m_nameProvider = std::move(provider); }
+    // Acts as a tap does (assistive tools' press action).
+    void activate() { fireTap(); }
+
 signals:
     void tapped();
 
@@ -28,6 +43,11 @@ protected:
     virtual bool hitTest(const QPointF &position) const;
     // Called before tapped() is emitted.
     virtual void onTap() {}
+    // The focus ring's box and corner radius; elements that draw their own ring return an empty box.
+    virtual QRectF focusRingRect() const;
+    virtual qreal focusRingRadius() const;
+
+    bool event(QEvent *event) override;
 
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -48,4 +68,6 @@ private:
     bool m_hovered = false;
     bool m_pressed = false;
     bool m_keyboardFocus = false;
+    QAccessible::Role m_role = QAccessible::Button;
+    std::function<QString()> m_nameProvider;
 };

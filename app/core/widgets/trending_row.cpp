@@ -81,6 +81,8 @@ void TrendingRow::paint(QPainter *painter, const QRectF &rect, int position, con
         painter->setBrush(display::withAlpha(display::brandBlue(), context.pressed ? 0.07 : 0.04));
         painter->drawRoundedRect(rect.adjusted(-6, 0, 6, 0), 12, 12);
     }
+    if (context.focused)
+        cardparts::paintFocusRing(painter, rect.adjusted(-6, 0, 6, 0), 12);
     const Texts t = texts(article, context.language);
     const qreal w = columnWidth(rect.width());
     const qreal columnH = t.title.heightForWidth(w) + 4 + t.line.heightForWidth(w);

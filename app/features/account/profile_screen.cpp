@@ -11,6 +11,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
+#include "core/widgets/painted_list.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/image_loader.h"
@@ -226,13 +227,53 @@ private:
     TextPainter m_text;
 };
 
-// A rounded card of setting rows with thin dividers between them. A press and release on the same row
-// runs its action, or turns its switch when the switch is usable.
-class ProfileSettingsCard : public ThemedElement {
+// A rounded card of setting rows with thin dividers between them. A press and release on the same row,
+// or Enter or Space on the focused one, runs its action, or turns its switch when the switch is usable;
+// assistive tools see the switch rows as check boxes and the others as buttons.
+class ProfileSettingsCard : public PaintedList {
 public:
-    explicit ProfileSettingsCard(QWidget *parent) : ThemedElement(parent) {
-        setMouseTracking(true);
+    explicit ProfileSettingsCard(QWidget *parent) : PaintedList(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        if (ThemeController *controller = ThemeController::instance())
+            connect(controller, &ThemeController::themeChanged, this, [this] {
+                restyle();
+                updateGeometry();
+                update();
+            });
         restyle();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override {
+        const int w = width() > 0 ? width() : 600;
+        return QSize(w, heightForWidth(w));
+    }
+    QSize minimumSizeHint() const override { return QSize(200, heightForWidth(200)); }
+
+    int itemCount() const override { return int(m_rows.size()); }
+    QRectF itemRect(int index) const override { return rowRect(index); }
+    Hit hitAt(const QPointF &position) const override {
+        const int at = indexAt(position);
+        return at >= 0 && isTappable(at) ? Hit{at, 0} : Hit{};
+    }
+    QAccessible::Role stopRole(const Hit &stop) const override {
+        return m_rows[size_t(stop.index)].trail == SettingRow::Trail::Switch ? QAccessible::CheckBox
+                                                                              : QAccessible::Button;
+    }
+    QString stopName(const Hit &stop) const override {
+        const SettingRow &row = m_rows[size_t(stop.index)];
+        return row.value.isEmpty() ? row.title : row.title + QStringLiteral(": ") + row.value;
+    }
+    QAccessible::State stopState(const Hit &stop) const override {
+        QAccessible::State s = PaintedList::stopState(stop);
+        const SettingRow &row = m_rows[size_t(stop.index)];
+        if (row.trail == SettingRow::Trail::Switch) {
+            s.checkable = true;
+            s.checked = row.on;
+        }
+        return s;
     }
 
     void setRows(std::vector<SettingRow> rows) {
@@ -246,6 +287,7 @@ public:
             m_values.back().setMaxLines(1);
         }
         // Other rows, or the same rows with texts that may wrap differently: measured again.
+        itemsChanged();
         updateGeometry();
         update();
     }
@@ -265,7 +307,12 @@ public:
     }
 
 protected:
-    void restyle() override {
+    bool isItemInteractive(int index) const override { return isTappable(index); }
+    void activate(const Hit &hit) override { run(hit.index); }
+    QRectF focusRect(const Hit &stop) const override { return rowRect(stop.index).adjusted(3, 3, -3, -3); }
+    qreal focusRadius(const Hit &) const override { return kCardRadius - 3; }
+
+    void restyle() {
         const AppTheme &theme = display::theme();
         m_titleStyle = display::styleAt(TextRole::BodyLarge, 15, QFont::DemiBold, 1.3, display::strongText(theme));
         m_valueStyle = display::styleAt(TextRole::BodyMedium, 13, QFont::Medium, 1.3, display::grey(theme));
@@ -275,19 +322,18 @@ protected:
             t.setStyle(m_valueStyle);
     }
 
-    void paintEvent(QPaintEvent *) override {
+    void paintList(QPainter *painter, const QRect &) override {
         const AppTheme &theme = display::theme();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter &p = *painter;
+        p.save();
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
         p.fillPath(clip, cardColor());
         p.setClipPath(clip);
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const QRectF r = rowRect(int(i));
-            if (int(i) == m_pressed || int(i) == m_hovered)
-                if (isTappable(int(i)))
-                    p.fillRect(r, display::withAlpha(display::brandBlue(), int(i) == m_pressed ? 0.10 : 0.05));
+            if (isPressed(int(i)) || isHovered(int(i)))
+                p.fillRect(r, display::withAlpha(display::brandBlue(), isPressed(int(i)) ? 0.10 : 0.05));
             paintRow(&p, int(i), r, theme);
             if (i + 1 < m_rows.size()) {
                 p.fillRect(QRectF(kRowPadding + kIconBox + 12, r.bottom() - 0.5, width() - kRowPadding * 2 - kIconBox - 12,
@@ -295,34 +341,7 @@ protected:
                            theme.dividerColor());
             }
         }
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override {
-        const int at = indexAt(event->position());
-        if (at != m_hovered) {
-            m_hovered = at;
-            setCursor(at >= 0 && isTappable(at) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-            update();
-        }
-    }
-    void leaveEvent(QEvent *) override {
-        m_hovered = -1;
-        update();
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        if (event->button() != Qt::LeftButton)
-            return;
-        m_pressed = indexAt(event->position());
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() != Qt::LeftButton)
-            return;
-        const int pressed = m_pressed;
-        m_pressed = -1;
-        update();
-        if (pressed >= 0 && pressed == indexAt(event->position()))
-            activate(pressed);
+        p.restore();
     }
 
 private:
@@ -330,7 +349,7 @@ private:
         const SettingRow &row = m_rows[size_t(index)];
         return row.trail == SettingRow::Trail::Switch ? row.enabled && row.toggle : bool(row.action);
     }
-    void activate(int index) {
+    void run(int index) {
         // Copies: the action may refresh the card and replace its rows.
         const SettingRow row = m_rows[size_t(index)];
         if (row.trail == SettingRow::Trail::Switch) {
@@ -422,8 +441,6 @@ private:
     std::vector<TextPainter> m_values;
     TextStyle m_titleStyle;
     TextStyle m_valueStyle;
-    int m_hovered = -1;
-    int m_pressed = -1;
 };
 
 // The account card on a blue gradient: avatar, name, e-mail or the guest line, the sign-in/out button and

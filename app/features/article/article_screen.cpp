@@ -613,6 +613,7 @@ void ArticleScreen::buildColumn() {
         },
         [this] { openArticleTranslation(this, m_state, m_article); }, m_column);
     translation->setObjectName(QStringLiteral("translation"));
+    translation->setNameProvider([this] { return L10n(m_state.language()).t(QStringLiteral("translation")); });
     m_columnLayout->addWidget(translation);
 
     auto *actions = new QWidget(m_column);
@@ -630,6 +631,10 @@ void ArticleScreen::buildColumn() {
         },
         [this] { toggleSave(); }, actions);
     saveAction->setObjectName(QStringLiteral("saveAction"));
+    saveAction->setNameProvider([this] {
+        const bool saved = m_state.isBookmarked(m_article.id());
+        return L10n(m_state.language()).t(saved ? QStringLiteral("savedLabel") : QStringLiteral("save"));
+    });
     auto *shareAction = new Block(
         [this](QPainter *painter, qreal width, const Block &self) {
             return drawActionButton(painter, width, self, true, QStringLiteral("share"), false,
@@ -637,6 +642,7 @@ void ArticleScreen::buildColumn() {
         },
         [this] { shareArticle(this, m_state, m_article); }, actions);
     shareAction->setObjectName(QStringLiteral("shareAction"));
+    shareAction->setNameProvider([this] { return L10n(m_state.language()).t(QStringLiteral("share")); });
     actionRow->addWidget(saveAction, 1);
     actionRow->addWidget(shareAction, 1);
     m_columnLayout->addWidget(actions);
@@ -723,6 +729,11 @@ void ArticleScreen::buildColumn() {
                 },
                 [this, chosen] { openRelated(chosen); }, nav);
             card->setObjectName(name);
+            card->setAccessibleRole(QAccessible::Link);
+            card->setNameProvider([this, chosen, key] {
+                return L10n(m_state.language()).t(key) + QStringLiteral(": ") +
+                       chosen.textFor(m_state.language()).title;
+            });
             navRow->addWidget(card, 1, Qt::AlignTop);
         };
         addCard(previous, QStringLiteral("previous"), false, QStringLiteral("previousCard"));

@@ -228,6 +228,7 @@ TextPill::TextPill(const QString &text, Kind kind, std::function<void()> action,
     : TappableWidget(parent), m_kind(kind), m_text(text), m_action(std::move(action)) {
     setInteractive(bool(m_action));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setNameProvider([this] { return this->text(); });
     restyle();
 }
 

@@ -213,8 +213,12 @@ void ReadAloudBar::refresh() {
     m_configure->setToolTip(l10n.t(QStringLiteral("configureTts")));
     m_configure->setAccessibleName(m_configure->toolTip());
     m_speed->setText(listen::pillSpeedLabel(speech.speed()));
+    m_speed->setAccessibleName(l10n.t(QStringLiteral("speed")) + QLatin1Char(' ') + m_speed->text());
     m_play->setLoading(loading);
     m_play->setIcon(speech.isPlaying() && !loading ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
+    m_play->setAccessibleName(l10n.t(speech.isPlaying() && !loading ? QStringLiteral("pause") : QStringLiteral("readAloud")));
+    // The bar itself opens the full player.
+    setAccessibleName(l10n.t(QStringLiteral("readAloud")) + QStringLiteral(": ") + m_article.textFor(language).title);
     m_progress = std::clamp(speech.progress(), 0.0, 1.0);
     update();
 

@@ -43,6 +43,7 @@ public:
         : TappableWidget(parent), m_index(index), m_onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("navEntry%1").arg(index));
+        setAccessibleRole(QAccessible::PageTab);
         m_pill.setDuration(kPillMs);
         m_pill.setEasingCurve(QEasingCurve::OutCubic);
         m_pill.setStartValue(0.0);

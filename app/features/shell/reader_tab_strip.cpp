@@ -74,6 +74,7 @@ public:
         setFixedHeight(kChipHeight);
         setCursor(Qt::PointingHandCursor);
         setObjectName(m_id.isEmpty() ? QStringLiteral("homeChip") : QStringLiteral("tabChip:") + m_id);
+        setAccessibleRole(QAccessible::PageTab);
         if (onClose)
             m_close = new CloseMark(std::move(onClose), this);
     }
@@ -82,8 +83,10 @@ public:
     const QString &label() const { return m_label; }
     bool isSelected() const { return m_selected; }
 
-    void set(const QString &label, bool selected) {
+    void set(const QString &label, bool selected, const QString &closeLabel = QString()) {
         const bool resized = label != m_label;
+        if (m_close)
+            m_close->setAccessibleName(closeLabel + QStringLiteral(": ") + label);
         m_label = label;
         m_selected = selected;
         setProperty("selected", selected); // for tests and accessibility tools
@@ -324,7 +327,7 @@ void ReaderTabStrip::refresh() {
     TabChip *selected = active ? nullptr : m_home;
     for (int i = 0; i < m_tabs.size(); ++i) {
         const bool isActive = active && *active == m_ids[i];
-        m_tabs[i]->set(titles[i], isActive);
+        m_tabs[i]->set(titles[i], isActive, l10n.t(QStringLiteral("close")));
         if (isActive)
             selected = m_tabs[i];
     }

@@ -53,6 +53,7 @@ public:
     SidebarItem(QString icon, bool expanded, std::function<void()> onTap, QWidget *parent)
         : TappableWidget(parent), m_icon(std::move(icon)), m_expanded(expanded), m_onTap(std::move(onTap)) {
         setFixedHeight(kItemHeight);
+        setAccessibleRole(QAccessible::PageTab);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -121,6 +122,7 @@ public:
     SidebarChannel(NewsCategory category, std::function<void()> onTap, QWidget *parent)
         : TappableWidget(parent), m_category(category), m_onTap(std::move(onTap)) {
         setFixedHeight(kChannelHeight);
+        setAccessibleRole(QAccessible::PageTab);
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("sidebarChannel:") + category.name());
     }

@@ -419,6 +419,8 @@ TopBar::TopBar(AppState &state, QWidget *parent) : QWidget(parent), m_state(stat
     m_avatar = new AvatarButton(this);
     connect(static_cast<AvatarButton *>(m_avatar), &TappableWidget::tapped, this,
             [this]() { m_state.setSection(4); });
+    static_cast<AvatarButton *>(m_avatar)->setNameProvider(
+        [this]() { return L10n(m_state.language()).t(QStringLiteral("profileTitle")); });
     row->addWidget(m_avatar);
 
     connect(&state, &AppState::changed, this, &TopBar::scheduleRefresh);

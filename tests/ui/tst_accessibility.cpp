@@ -1,0 +1,319 @@
+// What a keyboard and a screen reader meet in the shell: at home, on an article and on the settings
+// screen, every interactive element that assistive tools see has a role and a name, every element the
+// Tab key stops at is one of them, and Tab and Shift+Tab walk through the whole window and back without
+// getting stuck.
+
+#include "core/state/app_state.h"
+#include "core/widgets/fonts.h"
+#include "core/widgets/overlay_host.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/theme_controller.h"
+#include "features/shell/main_shell.h"
+#include "support/app_state_harness.h"
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QSet>
+#include <QTest>
+#include <QVBoxLayout>
+
+using H = AppStateHarness;
+
+namespace {
+
+struct ShellWindow {
+    ShellWindow(AppState &state, QSize size)
+    {
+        window.resize(size);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        shell = new MainShell(state, &window);
+        layout->addWidget(shell);
+        pages = new PageStack(&window);
+        pages->setAnimationsEnabled(false);
+        overlays = new OverlayHost(&window);
+        overlays->setAnimationsEnabled(false);
+    }
+    QWidget window;
+    MainShell *shell = nullptr;
+    PageStack *pages = nullptr;
+    OverlayHost *overlays = nullptr;
+};
+
+bool isInteractiveRole(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+    case QAccessible::ListItem:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::MenuItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString describe(QAccessibleInterface *iface)
+{
+    QObject *object = iface->object();
+    for (QAccessibleInterface *p = iface; !object && p; p = p->parent())
+        object = p->object();
+    return QStringLiteral("%1 (role 0x%2) in %3 \"%4\"")
+        .arg(iface->text(QAccessible::Name))
+        .arg(int(iface->role()), 0, 16)
+        .arg(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"),
+             object ? object->objectName() : QString());
+}
+
+// Every interactive element under `root` that shows, depth first.
+void collect(QAccessibleInterface *iface, QList<QAccessibleInterface *> &out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 60)
+        return;
+    if (iface->state().invisible)
+        return;
+    if (QWidget *w = qobject_cast<QWidget *>(iface->object()); w && !w->isVisible())
+        return;
+    if (isInteractiveRole(iface->role()))
+        out.append(iface);
+    const int n = iface->childCount();
+    for (int i = 0; i < n; ++i)
+        collect(iface->child(i), out, depth + 1);
+}
+
+// Where the keyboard focus is: the widget, and the stop inside a painted list.
+struct FocusAt {
+    QWidget *widget = nullptr;
+    PaintedList::Hit stop;
+    friend bool operator==(const FocusAt &, const FocusAt &) = default;
+};
+
+FocusAt focusNow()
+{
+    FocusAt at{QApplication::focusWidget(), {}};
+    if (auto *list = qobject_cast<PaintedList *>(at.widget))
+        at.stop = list->focusStop();
+    return at;
+}
+
+// The accessible element the focus stands on.
+QAccessibleInterface *focusedInterface(const FocusAt &at)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(at.widget);
+    if (iface && qobject_cast<PaintedList *>(at.widget))
+        return iface->focusChild();
+    return iface;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyInteractiveElementHasARoleAndAName_data();
+    void everyInteractiveElementHasARoleAndAName();
+    void tabWalksTheWholeWindowWithoutATrap_data();
+    void tabWalksTheWholeWindowWithoutATrap();
+
+private:
+    void addViews();
+    bool showView(ShellWindow &w, const QString &view);
+
+    std::unique_ptr<H> m_h;
+    AppState *m_state = nullptr;
+    std::unique_ptr<ThemeController> m_theme;
+};
+
+void TestAccessibility::initTestCase()
+{
+    registerBundledFonts();
+    m_theme = std::make_unique<ThemeController>();
+    m_theme->setTransitionDuration(0);
+    m_theme->attach(nullptr);
+}
+
+void TestAccessibility::init()
+{
+    m_h = std::make_unique<H>();
+    m_h->writeIni("[General]\nsettings.language=en\nsettings.onboarded=true\n");
+    m_state = &m_h->load();
+    QVERIFY(m_h->drain());
+}
+
+void TestAccessibility::cleanup()
+{
+    m_state = nullptr;
+    m_h.reset();
+}
+
+void TestAccessibility::addViews()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QSize>("size");
+    for (const char *view : {"home", "article", "settings"}) {
+        QTest::addRow("wide-%s", view) << QString::fromLatin1(view) << QSize(1440, 900);
+        QTest::addRow("compact-%s", view) << QString::fromLatin1(view) << QSize(1000, 800);
+    }
+}
+
+bool TestAccessibility::showView(ShellWindow &w, const QString &view)
+{
+    if (view == QLatin1String("article")) {
+        const QList<NewsArticle> articles = m_state->repository().articles();
+        int opened = 0;
+        for (const NewsArticle &article : articles) {
+            if (opened < 2 && article.availableIn(m_state->language())) {
+                m_state->openArticle(article);
+                ++opened;
+            }
+        }
+    } else if (view == QLatin1String("settings")) {
+        m_state->setSection(4);
+    }
+    w.window.show();
+    if (!QTest::qWaitForWindowExposed(&w.window))
+        return false;
+    w.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w.window))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    QTest::qWait(50);
+    return true;
+}
+
+void TestAccessibility::everyInteractiveElementHasARoleAndAName_data()
+{
+    addViews();
+}
+
+void TestAccessibility::everyInteractiveElementHasARoleAndAName()
+{
+    QFETCH(QString, view);
+    QFETCH(QSize, size);
+    ShellWindow w(*m_state, size);
+    QVERIFY(showView(w, view));
+
+    QList<QAccessibleInterface *> found;
+    collect(QAccessible::queryAccessibleInterface(&w.window), found);
+    QVERIFY2(found.size() > 10, qPrintable(QStringLiteral("only %1 interactive elements").arg(found.size())));
+    QStringList nameless;
+    for (QAccessibleInterface *iface : std::as_const(found)) {
+        if (iface->text(QAccessible::Name).trimmed().isEmpty())
+            nameless.append(describe(iface));
+    }
+    QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("without a name:\n  ") + nameless.join("\n  ")));
+
+    // Whatever takes the Tab focus is one of them: a control assistive tools can tell apart.
+    QStringList mute;
+    const QList<QWidget *> widgets = w.window.findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (qobject_cast<QAbstractScrollArea *>(widget))
+            continue; // scrolls with the keys: an action of its own
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        const bool list = iface && iface->role() == QAccessible::List && iface->childCount() > 0;
+        if (!iface || !(isInteractiveRole(iface->role()) || list))
+            mute.append(QStringLiteral("%1 \"%2\" (role 0x%3)")
+                            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                            .arg(iface ? int(iface->role()) : -1, 0, 16));
+    }
+    QVERIFY2(mute.isEmpty(),
+             qPrintable(QStringLiteral("takes the focus without a role:\n  ") + mute.join("\n  ")));
+}
+
+void TestAccessibility::tabWalksTheWholeWindowWithoutATrap_data()
+{
+    addViews();
+}
+
+void TestAccessibility::tabWalksTheWholeWindowWithoutATrap()
+{
+    QFETCH(QString, view);
+    QFETCH(QSize, size);
+    ShellWindow w(*m_state, size);
+    QVERIFY(showView(w, view));
+
+    QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : &w.window;
+    QTest::keyClick(start, Qt::Key_Tab);
+    const FocusAt first = focusNow();
+    QVERIFY2(first.widget, "Tab gives nothing the focus");
+    QList<FocusAt> walk{first};
+    // What each stop tells assistive tools, read while it holds the focus.
+    QStringList nameless;
+    const auto check = [&nameless](const FocusAt &at) {
+        if (qobject_cast<QAbstractScrollArea *>(at.widget))
+            return;
+        QAccessibleInterface *iface = focusedInterface(at);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty() || !isInteractiveRole(iface->role()))
+            nameless.append(iface ? describe(iface) : QString::fromLatin1(at.widget->metaObject()->className()));
+    };
+    check(first);
+    const int limit = 2000;
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const FocusAt now = focusNow();
+        QVERIFY(now.widget);
+        QVERIFY2(!(now == walk.last()),
+                 qPrintable(QStringLiteral("Tab is stuck on %1 \"%2\"")
+                                .arg(QString::fromLatin1(now.widget->metaObject()->className()),
+                                     now.widget->objectName())));
+        if (now == first)
+            break;
+        check(now);
+        walk.append(now);
+    }
+    QVERIFY2(focusNow() == first, "Tab does not come round to where it started");
+    QVERIFY2(walk.size() > 10, qPrintable(QStringLiteral("only %1 stops").arg(walk.size())));
+
+    QVERIFY2(nameless.isEmpty(),
+             qPrintable(QStringLiteral("focus stops without role or name:\n  ") + nameless.join("\n  ")));
+
+    // Everything interactive that assistive tools see, the keyboard reaches.
+    QSet<QPair<QObject *, int>> reached;
+    for (const FocusAt &at : std::as_const(walk)) {
+        int stop = -1;
+        if (auto *list = qobject_cast<PaintedList *>(at.widget)) {
+            const std::vector<PaintedList::Hit> stops = list->stops();
+            stop = int(std::find(stops.begin(), stops.end(), at.stop) - stops.begin());
+        }
+        reached.insert({at.widget, stop});
+    }
+    QList<QAccessibleInterface *> found;
+    collect(QAccessible::queryAccessibleInterface(&w.window), found);
+    QStringList unreached;
+    for (QAccessibleInterface *iface : std::as_const(found)) {
+        QPair<QObject *, int> key{iface->object(), -1};
+        if (!key.first && iface->parent()) {
+            key = {iface->parent()->object(), iface->parent()->indexOfChild(iface)};
+        }
+        if (!reached.contains(key))
+            unreached.append(describe(iface));
+    }
+    QVERIFY2(unreached.isEmpty(),
+             qPrintable(QStringLiteral("out of the keyboard's reach:\n  ") + unreached.join("\n  ")));
+
+    // Shift+Tab walks the same way back.
+    for (int i = walk.size() - 1; i >= std::max(0, int(walk.size()) - 25); --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY2(focusNow() == walk[i], qPrintable(QStringLiteral("Shift+Tab leaves the order at step %1").arg(i)));
+    }
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
