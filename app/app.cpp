@@ -5,6 +5,7 @@
 #include "core/widgets/display_context.h"
 #include "core/widgets/fonts.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/image_loader.h"
 #include "core/widgets/offline_status.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
@@ -15,12 +16,14 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -48,17 +51,33 @@ public:
         update();
     }
 
+    // The fade as it looks at `t` (0 the outgoing screen, 1 the incoming one).
+    QPixmap frame(qreal t) const {
+        QPixmap picture(size() * devicePixelRatioF());
+        picture.setDevicePixelRatio(devicePixelRatioF());
+        QPainter p(&picture);
+        paintAt(&p, t);
+        return picture;
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        paintAt(&p, m_t);
+    }
+
+private:
+    void paintAt(QPainter *p, qreal t) const {
         static const QEasingCurve out(QEasingCurve::InCubic);
         static const QEasingCurve in(QEasingCurve::OutCubic);
-        QPainter p(this);
-        p.fillRect(rect(), ThemeController::current().scaffoldBackground());
-        p.setOpacity(out.valueForProgress(1.0 - m_t));
-        p.drawPixmap(0, 0, m_from);
-        p.setOpacity(in.valueForProgress(m_t));
-        p.drawPixmap(0, 0, m_to);
+        p->fillRect(rect(), ThemeController::current().scaffoldBackground());
+        p->setOpacity(out.valueForProgress(1.0 - t));
+        p->drawPixmap(0, 0, m_from);
+        p->setOpacity(in.valueForProgress(t));
+        p->drawPixmap(0, 0, m_to);
     }
+
+public:
 
 private:
     QPixmap m_from;
@@ -81,12 +100,19 @@ public:
     Screen screen() const { return m_screen; }
     QWidget *current() const { return m_current; }
     bool isSwitching() const { return m_fade != nullptr; }
+    QPixmap fadeFrame(qreal progress) const {
+        return m_fade ? static_cast<GateFade *>(m_fade.data())->frame(progress) : QPixmap();
+    }
 
     // Which screen the state asks for now; a new kind cross-fades to it.
     void refresh() {
-        const Screen wanted = !m_splashDone         ? Screen::Splash
-                              : m_state.onboarded() ? Screen::Shell
-                                                    : Screen::Onboarding;
+        const Screen wanted = wantedScreen();
+        if (m_incoming) {
+            // A switch is being made ready: to the same screen it goes on, otherwise it is given up.
+            if (wanted == m_incomingScreen)
+                return;
+            dropIncoming();
+        }
         if (m_current && wanted == m_screen)
             return;
         switchTo(wanted);
@@ -96,6 +122,10 @@ protected:
     void resizeEvent(QResizeEvent *) override {
         if (m_current)
             m_current->setGeometry(rect());
+        if (m_incoming)
+            m_incoming->setGeometry(rect());
+        if (m_prepared)
+            m_prepared->setGeometry(rect());
         if (m_fade) {
             // The pictures no longer fit: the fade ends here.
             finishFade();
@@ -103,11 +133,18 @@ protected:
     }
 
 private:
+    // How long a switch waits at most for the incoming screen's packaged pictures.
+    static constexpr int kPictureWaitMs = 800;
+
+    Screen wantedScreen() const {
+        return !m_splashDone ? Screen::Splash : m_state.onboarded() ? Screen::Shell : Screen::Onboarding;
+    }
+
     QWidget *make(Screen screen) {
         switch (screen) {
         case Screen::Splash: {
             QPointer<AppGate> self(this);
-            return new SplashScreen(
+            auto *splash = new SplashScreen(
                 [self]() {
                     // Called from the splash's own timer: the switch that deletes it waits a turn.
                     if (!self)
@@ -122,6 +159,13 @@ private:
                         Qt::QueuedConnection);
                 },
                 this, m_timing.splash);
+            // Once the progress bar is full the splash stands still: the screen that follows is made and
+            // laid out behind it then, so that the fade at its end shows that screen finished.
+            QTimer::singleShot(m_timing.splash.progress, splash, [self]() {
+                if (self)
+                    self->prepareNext();
+            });
+            return splash;
         }
         case Screen::Onboarding:
             return new OnboardingScreen(m_state, this);
@@ -131,24 +175,121 @@ private:
         return nullptr;
     }
 
+    // The screen that follows the splash, made ahead and kept out of sight under it.
+    void prepareNext() {
+        if (m_splashDone || m_prepared || !isVisible() || m_timing.crossFade.count() <= 0)
+            return;
+        m_preparedScreen = m_state.onboarded() ? Screen::Shell : Screen::Onboarding;
+        m_prepared = make(m_preparedScreen);
+        placeUnder(m_prepared);
+        layOut(m_prepared);
+        // Painting it asks for its pictures; they decode while the splash is still shown.
+        (void)m_prepared->grab();
+    }
+
+    // A screen made ready out of sight: shown, laid out at the gate's size, under the current one.
+    void placeUnder(QWidget *screen) {
+        screen->setGeometry(rect());
+        screen->show();
+        if (m_current)
+            screen->stackUnder(m_current);
+    }
+
+    static void layOut(QWidget *) { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
+    QWidget *takePrepared(Screen screen) {
+        QWidget *prepared = m_prepared;
+        m_prepared = nullptr;
+        if (prepared && m_preparedScreen == screen)
+            return prepared;
+        delete prepared;
+        return nullptr;
+    }
+
     void switchTo(Screen screen) {
         finishFade();
-        QPixmap before;
         const bool animate = m_current && isVisible() && m_timing.crossFade.count() > 0;
-        if (animate)
-            before = m_current->grab();
-        delete m_current;
-        m_screen = screen;
-        m_current = make(screen);
-        m_current->setGeometry(rect());
-        m_current->show();
-        if (!animate)
+        QWidget *incoming = takePrepared(screen);
+        if (!animate) {
+            delete m_current;
+            m_screen = screen;
+            m_current = incoming ? incoming : make(screen);
+            m_current->setGeometry(rect());
+            m_current->show();
+            m_current->raise();
             return;
+        }
+        // The incoming screen is made and laid out under the current one, which stays in sight until the
+        // new one looks finished: its packaged pictures decoded. Then the fade starts.
+        m_incomingScreen = screen;
+        m_incoming = incoming ? incoming : make(screen);
+        placeUnder(m_incoming);
+        m_waitStarted.start();
+        m_settleRound = 0;
+        settleLater();
+    }
 
-        // The incoming screen as it first looks, laid out at its size.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QPixmap after = m_current->grab();
-        auto *fade = new GateFade(this, before, after);
+    // One more turn of the event loop first, so that the screen's own queued refreshes have run.
+    void settleLater() {
+        QPointer<AppGate> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self]() {
+                if (self)
+                    self->settleIncoming();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void settleIncoming() {
+        if (!m_incoming)
+            return;
+        ++m_settleRound;
+        layOut(m_incoming);
+        // Painting asks for every picture in sight; the answers that come from memory are on their way.
+        QPixmap shot = m_incoming->grab();
+        ImageLoader *loader = ImageLoader::instance();
+        const int waited = int(m_waitStarted.elapsed());
+        if (waited < kPictureWaitMs && (loader->pendingPackaged() > 0 || m_settleRound < 2)) {
+            if (loader->pendingPackaged() == 0) {
+                settleLater();
+                return;
+            }
+            QPointer<AppGate> self(this);
+            auto *wait = new QTimer(this);
+            wait->setSingleShot(true);
+            const auto resume = [self, wait]() {
+                wait->deleteLater();
+                if (self && self->m_pictureWait == wait) {
+                    self->m_pictureWait = nullptr;
+                    self->settleLater();
+                }
+            };
+            m_pictureWait = wait;
+            connect(wait, &QTimer::timeout, this, resume);
+            connect(loader, &ImageLoader::packagedSettled, wait, resume);
+            wait->start(kPictureWaitMs - waited);
+            return;
+        }
+        startFade(std::move(shot));
+    }
+
+    void dropIncoming() {
+        delete m_pictureWait;
+        m_pictureWait = nullptr;
+        delete m_incoming;
+        m_incoming = nullptr;
+    }
+
+    void startFade(QPixmap after) {
+        QPixmap before = m_current ? m_current->grab() : QPixmap();
+        delete m_current;
+        m_current = m_incoming;
+        m_incoming = nullptr;
+        m_screen = m_incomingScreen;
+        m_current->raise();
+
+        auto *fade = new GateFade(this, std::move(before), std::move(after));
         m_fade = fade;
         fade->show();
         fade->raise();
@@ -177,6 +318,15 @@ private:
     Screen m_screen = Screen::Splash;
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_fade;
+    // The screen made ahead during the splash.
+    QPointer<QWidget> m_prepared;
+    Screen m_preparedScreen = Screen::Shell;
+    // The screen a switch is making ready, out of sight until its fade starts.
+    QPointer<QWidget> m_incoming;
+    Screen m_incomingScreen = Screen::Shell;
+    QPointer<QTimer> m_pictureWait;
+    QElapsedTimer m_waitStarted;
+    int m_settleRound = 0;
 };
 
 // ---- Push banner ------------------------------------------------------------------------------------------
@@ -325,6 +475,10 @@ QWidget *TidraNewsApp::screenWidget() const {
 
 bool TidraNewsApp::isSwitching() const {
     return static_cast<AppGate *>(m_gate)->isSwitching();
+}
+
+QPixmap TidraNewsApp::fadeFrame(qreal progress) const {
+    return static_cast<AppGate *>(m_gate)->fadeFrame(progress);
 }
 
 QWidget *TidraNewsApp::pushBanner() const {

@@ -2,6 +2,7 @@
 
 #include "features/splash/splash_screen.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -50,6 +51,9 @@ public:
     QWidget *screenWidget() const;
     // A cross-fade is running.
     bool isSwitching() const;
+    // The running cross-fade as it looks at `progress` (0 the outgoing screen, 1 the incoming one); a null
+    // picture while none runs.
+    QPixmap fadeFrame(qreal progress) const;
     // The push banner while one shows, else null.
     QWidget *pushBanner() const;
 

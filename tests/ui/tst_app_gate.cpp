@@ -8,7 +8,13 @@
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
+#include "features/home/home_layout.h"
+#include "features/home/home_screen.h"
+#include "features/home/wide_hero.h"
+#include "features/home/wide_home.h"
 #include "features/shell/main_shell.h"
+#include "features/shell/right_rail.h"
+#include "support/screen_fixture.h"
 #include "support/app_state_harness.h"
 
 #include <QElapsedTimer>
@@ -55,6 +61,24 @@ bool showApp(TidraNewsApp &app, QSize size = QSize(1280, 800))
     return QTest::qWaitForWindowExposed(&app);
 }
 
+// How far apart two pictures are inside `area`: the mean difference of the colour channels, 0 to 255.
+double meanDifference(const QImage &a, const QImage &b, const QRect &area)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    qint64 n = 0;
+    for (int row = area.top(); row <= area.bottom(); row += 2) {
+        for (int col = area.left(); col <= area.right(); col += 2) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+            n += 3;
+        }
+    }
+    return n ? double(sum) / double(n) : 0;
+}
+
 } // namespace
 
 class TestAppGate : public QObject {
@@ -64,6 +88,8 @@ private slots:
     void firstStartGoesThroughOnboardingWithCrossFades();
     void onboardedStartGoesStraightToTheShell();
     void crossFadeLastsItsTime();
+    void fadeShowsTheFinishedHome_data();
+    void fadeShowsTheFinishedHome();
     void textScaleIsHeld_data();
     void textScaleIsHeld();
     void themeFollowsTheState();
@@ -150,6 +176,66 @@ void TestAppGate::crossFadeLastsItsTime()
     // The production lengths.
     QCOMPARE(AppTiming{}.crossFade, 550ms);
     QCOMPARE(AppTiming{}.themeChange, 200ms);
+    QVERIFY(h.drain());
+}
+
+// The picture the fade dissolves into is the home as it stays once the fade is over: its headline, its
+// hero and the rail with their pictures, not a shell still filling in.
+void TestAppGate::fadeShowsTheFinishedHome_data()
+{
+    QTest::addColumn<bool>("onboarded");
+    QTest::newRow("splash to shell") << true;
+    QTest::newRow("onboarding to shell") << false;
+}
+
+void TestAppGate::fadeShowsTheFinishedHome()
+{
+    QFETCH(bool, onboarded);
+    H h;
+    h.writeIni(onboarded ? "[General]\nsettings.language=en\nsettings.onboarded=true\n"
+                         : "[General]\nsettings.language=en\n");
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    AppTiming timing;
+    timing.splash = SplashTiming{100ms, 150ms, 400ms};
+    timing.crossFade = 4000ms; // long enough to look at
+    timing.themeChange = 0ms;
+    TidraNewsApp app(state, nullptr, timing);
+    QVERIFY(showApp(app, QSize(1440, 940)));
+    if (!onboarded) {
+        QTRY_COMPARE_WITH_TIMEOUT(app.screen(), TidraNewsApp::Screen::Onboarding, 3000);
+        // The fade to the onboarding is cut short by a resize; then onboarding is completed.
+        app.resize(1441, 940);
+        app.resize(1440, 940);
+        QTRY_VERIFY(!app.isSwitching());
+        QVERIFY(H::awaitDone(state.completeOnboarding()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(app.screen() == TidraNewsApp::Screen::Shell && app.isSwitching(), 5000);
+    const QImage incoming = app.fadeFrame(1.0).toImage();
+    QVERIFY(!incoming.isNull());
+
+    // The shell under the fade, once its pictures have settled.
+    auto *shell = qobject_cast<MainShell *>(app.screenWidget());
+    QVERIFY(shell);
+    const QImage settled = uitest::settledGrab(shell);
+    QCOMPARE(settled.size(), incoming.size());
+    auto *home = qobject_cast<HomeScreen *>(shell->content());
+    QVERIFY(home);
+    auto *page = qobject_cast<WideHome *>(home->currentLayout());
+    QVERIFY(page);
+    auto *rail = shell->findChild<RightRail *>();
+    QVERIFY(rail && rail->isVisible());
+    const auto inShell = [shell](const QWidget *widget, const QRect &rect) {
+        return QRect(widget->mapTo(shell, rect.topLeft()), rect.size()).intersected(shell->rect());
+    };
+    const QRect hero = inShell(page->hero(), page->hero()->rect());
+    const QRect headline = inShell(page, QRect(0, 0, page->width(), page->hero()->mapTo(page, QPoint()).y()));
+    const QRect trending = inShell(rail, QRect(0, 0, rail->width(), std::min(rail->height(), 520)));
+    for (const auto &[name, area] : {std::pair{"headline", headline}, {"hero", hero}, {"rail", trending}}) {
+        QVERIFY2(area.height() > 40, name);
+        const double difference = meanDifference(incoming, settled, area);
+        QVERIFY2(difference < 3, qPrintable(QStringLiteral("%1 differs by %2").arg(name).arg(difference)));
+    }
     QVERIFY(h.drain());
 }
 

@@ -66,6 +66,9 @@ void TestHomeScreenshots::shots_data()
     QTest::newRow("wide-light") << false << QSize(1440, 940) << 248 << 316 << QStringLiteral("en");
     QTest::newRow("wide-dark") << true << QSize(1440, 940) << 248 << 316 << QStringLiteral("en");
     QTest::newRow("compact-light") << false << QSize(1024, 800) << 76 << 0 << QStringLiteral("en");
+    // Where the hero takes its narrow arrangement beside the shell's panels.
+    QTest::newRow("wide-1280-light") << false << QSize(1280, 800) << 232 << 316 << QStringLiteral("en");
+    QTest::newRow("compact-800-dark") << true << QSize(800, 700) << 84 << 0 << QStringLiteral("zh-CN");
     QTest::newRow("narrow-light") << false << QSize(390, 844) << 0 << 0 << QStringLiteral("en");
     QTest::newRow("narrow-dark") << true << QSize(390, 844) << 0 << 0 << QStringLiteral("en");
     QTest::newRow("narrow-light-zh") << false << QSize(390, 844) << 0 << 0 << QStringLiteral("zh-CN");

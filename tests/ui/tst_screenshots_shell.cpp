@@ -48,6 +48,8 @@ private slots:
     void shell_data();
     void shell();
     void pushBanner();
+    void fadeMiddle_data();
+    void fadeMiddle();
 
 private:
     QString m_out;
@@ -67,16 +69,28 @@ void TestScreenshotsShell::shell_data()
     // than the strip shows), page (narrow: a pushed article)
     QTest::addColumn<QString>("view");
     QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("language");
     for (bool dark : {false, true}) {
         const QString t = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        QTest::addRow("wide-home-%s", qPrintable(t)) << QSize(1440, 940) << "home" << dark;
-        QTest::addRow("wide-reading-%s", qPrintable(t)) << QSize(1440, 940) << "reading" << dark;
-        QTest::addRow("wide-saved-%s", qPrintable(t)) << QSize(1440, 940) << "saved" << dark;
-        QTest::addRow("wide-six-tabs-%s", qPrintable(t)) << QSize(1180, 800) << "six-tabs" << dark;
-        QTest::addRow("compact-home-%s", qPrintable(t)) << QSize(1000, 800) << "home" << dark;
-        QTest::addRow("compact-reading-%s", qPrintable(t)) << QSize(1000, 800) << "reading" << dark;
-        QTest::addRow("narrow-home-%s", qPrintable(t)) << QSize(390, 844) << "home" << dark;
-        QTest::addRow("narrow-page-%s", qPrintable(t)) << QSize(390, 844) << "page" << dark;
+        // Common window sizes, English and Chinese (the English home at 1440 and 390 is among the
+        // pictures below).
+        const QList<std::pair<QSize, QStringList>> homes{{QSize(1280, 800), {"en", "zh-CN"}},
+                                                         {QSize(800, 700), {"en", "zh-CN"}},
+                                                         {QSize(1440, 940), {"zh-CN"}},
+                                                         {QSize(390, 844), {"zh-CN"}}};
+        for (const auto &[size, languages] : homes) {
+            for (const QString &language : languages)
+                QTest::addRow("home-%dx%d-%s-%s", size.width(), size.height(), qPrintable(language), qPrintable(t))
+                    << size << "home" << dark << language;
+        }
+        QTest::addRow("wide-home-%s", qPrintable(t)) << QSize(1440, 940) << "home" << dark << QStringLiteral("en");
+        QTest::addRow("wide-reading-%s", qPrintable(t)) << QSize(1440, 940) << "reading" << dark << QStringLiteral("en");
+        QTest::addRow("wide-saved-%s", qPrintable(t)) << QSize(1440, 940) << "saved" << dark << QStringLiteral("en");
+        QTest::addRow("wide-six-tabs-%s", qPrintable(t)) << QSize(1180, 800) << "six-tabs" << dark << QStringLiteral("en");
+        QTest::addRow("compact-home-%s", qPrintable(t)) << QSize(1000, 800) << "home" << dark << QStringLiteral("en");
+        QTest::addRow("compact-reading-%s", qPrintable(t)) << QSize(1000, 800) << "reading" << dark << QStringLiteral("en");
+        QTest::addRow("narrow-home-%s", qPrintable(t)) << QSize(390, 844) << "home" << dark << QStringLiteral("en");
+        QTest::addRow("narrow-page-%s", qPrintable(t)) << QSize(390, 844) << "page" << dark << QStringLiteral("en");
     }
 }
 
@@ -85,9 +99,10 @@ void TestScreenshotsShell::shell()
     QFETCH(QSize, size);
     QFETCH(QString, view);
     QFETCH(bool, dark);
+    QFETCH(QString, language);
     H h;
-    h.writeIni(QStringLiteral("[General]\nsettings.language=en\nsettings.onboarded=true\nsettings.theme=%1\n")
-                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+    h.writeIni(QStringLiteral("[General]\nsettings.language=%1\nsettings.onboarded=true\nsettings.theme=%2\n")
+                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
                    .toUtf8());
     AppState &state = h.load();
     QVERIFY(h.drain());
@@ -168,6 +183,48 @@ void TestScreenshotsShell::pushBanner()
     QTRY_VERIFY(app.pushBanner());
     const QImage picture = settledGrab(&app);
     QVERIFY(picture.save(m_out + QStringLiteral("/shell-push-banner.png")));
+    app.close();
+    QVERIFY(h.drain());
+}
+
+// The start-up fade halfway from the splash to the shell, which must already show the finished home.
+void TestScreenshotsShell::fadeMiddle_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("language");
+    for (bool dark : {false, true}) {
+        for (const char *language : {"en", "de"})
+            QTest::addRow("%s-%s", language, dark ? "dark" : "light") << dark << QString::fromLatin1(language);
+    }
+}
+
+void TestScreenshotsShell::fadeMiddle()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, language);
+    H h;
+    h.writeIni(QStringLiteral("[General]\nsettings.language=%1\nsettings.onboarded=true\nsettings.theme=%2\n")
+                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                   .toUtf8());
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    AppTiming timing;
+    timing.splash = SplashTiming{100ms, 150ms, 400ms};
+    timing.crossFade = 4000ms;
+    timing.themeChange = 0ms;
+    TidraNewsApp app(state, nullptr, timing);
+    app.resize(1440, 940);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_VERIFY_WITH_TIMEOUT(app.isSwitching(), 5000);
+    const QImage from = app.fadeFrame(0).toImage();
+    const QImage middle = app.fadeFrame(0.5).toImage();
+    const QImage to = app.fadeFrame(1).toImage();
+    QVERIFY(!middle.isNull());
+    QVERIFY(middle != from && middle != to);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(middle.save(m_out + QStringLiteral("/shell-fade-middle-%1.png").arg(tag)));
+    QVERIFY(to.save(m_out + QStringLiteral("/shell-fade-end-%1.png").arg(tag)));
     app.close();
     QVERIFY(h.drain());
 }

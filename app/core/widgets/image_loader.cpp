@@ -193,15 +193,25 @@ QImage ImageLoader::cached(const QString &address, const QSize &size) const
     return {};
 }
 
-void ImageLoader::deliverLater(Waiter waiter, const QImage &image)
+void ImageLoader::deliverLater(Waiter waiter, const QImage &image, bool packaged)
 {
+    if (packaged)
+        ++m_pendingPackaged;
     QMetaObject::invokeMethod(
         this,
-        [waiter = std::move(waiter), image]() {
+        [this, waiter = std::move(waiter), image, packaged]() {
             if ((!waiter.hasContext || waiter.context) && waiter.done)
                 waiter.done(image);
+            if (packaged)
+                packagedAnswered();
         },
         Qt::QueuedConnection);
+}
+
+void ImageLoader::packagedAnswered()
+{
+    if (m_pendingPackaged > 0 && --m_pendingPackaged == 0)
+        emit packagedSettled();
 }
 
 void ImageLoader::load(const QString &address, const QSize &size, QObject *context, Callback done)
@@ -216,7 +226,7 @@ void ImageLoader::load(const QString &address, const QSize &size, QObject *conte
     const QSize box(std::max(0, size.width()), std::max(0, size.height()));
     const QString key = cacheKey(normal, box);
     if (const QImage *hit = m_memory.object(key)) {
-        deliverLater(std::move(waiter), *hit);
+        deliverLater(std::move(waiter), *hit, packaged);
         return;
     }
     auto pending = m_pending.find(key);
@@ -226,6 +236,7 @@ void ImageLoader::load(const QString &address, const QSize &size, QObject *conte
     }
     m_pending.insert(key, Pending{normal, box, {std::move(waiter)}});
     if (packaged) {
+        ++m_pendingPackaged;
         startDecode(key, {}, normal, box);
         return;
     }
@@ -367,6 +378,8 @@ void ImageLoader::deliver(const QString &key, const QImage &image)
         if ((!w.hasContext || w.context) && w.done)
             w.done(image);
     }
+    if (pending.address.startsWith(QLatin1String(":/")))
+        packagedAnswered();
 }
 
 void ImageLoader::clear()

@@ -81,6 +81,16 @@ public:
     void clear();
     void clearMemory();
 
+    // Packaged pictures asked for whose waiters have not been answered yet (decodes running, answers from
+    // memory on their way). A screen that must look finished before it is shown waits for none to be left.
+    int pendingPackaged() const { return m_pendingPackaged; }
+
+signals:
+    // The last pending packaged picture has been handed to its waiters.
+    void packagedSettled();
+
+public:
+
     // For tests and diagnostics.
     int networkRequestCount() const { return m_networkRequests; }
     int decodeCount() const { return m_decodes; }
@@ -110,7 +120,8 @@ private:
     void fetchFinished(const QString &address, QNetworkReply *reply);
     void decoded(const QString &key, const QImage &image, quint64 generation);
     void deliver(const QString &key, const QImage &image);
-    void deliverLater(Waiter waiter, const QImage &image);
+    void deliverLater(Waiter waiter, const QImage &image, bool packaged = false);
+    void packagedAnswered();
 
     Options m_options;
     QNetworkAccessManager *m_network = nullptr;
@@ -120,6 +131,7 @@ private:
     QHash<QString, Fetch> m_fetches;   // by address
     QThreadPool m_pool;
     quint64 m_generation = 0;
+    int m_pendingPackaged = 0;
     int m_networkRequests = 0;
     int m_decodes = 0;
 };
