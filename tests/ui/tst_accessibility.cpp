@@ -8,6 +8,7 @@
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/story_feed_view.h"
 #include "core/widgets/theme_controller.h"
 #include "features/shell/main_shell.h"
 #include "support/app_state_harness.h"
@@ -15,6 +16,9 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
@@ -128,6 +132,7 @@ private slots:
     void everyInteractiveElementHasARoleAndAName();
     void tabWalksTheWholeWindowWithoutATrap_data();
     void tabWalksTheWholeWindowWithoutATrap();
+    void aPaintedListIsWalkedByKeysAndSeenItemByItem();
 
 private:
     void addViews();
@@ -305,6 +310,21 @@ void TestAccessibility::tabWalksTheWholeWindowWithoutATrap()
         if (!reached.contains(key))
             unreached.append(describe(iface));
     }
+    // The painted feeds count too: every story of the home's feeds is a stop of its own.
+    QSet<QString> reachedNames;
+    for (const FocusAt &at : std::as_const(walk)) {
+        if (auto *list = qobject_cast<PaintedList *>(at.widget))
+            reachedNames.insert(list->stopName(at.stop));
+    }
+    for (const StoryFeedView *feed : w.shell->content()->findChildren<StoryFeedView *>()) {
+        if (!feed->isVisible())
+            continue;
+        for (int i = 0; i < feed->count(); ++i) {
+            const QString title = feed->articleAt(i).textFor(m_state->language()).title;
+            if (!reachedNames.contains(title))
+                unreached.append(QStringLiteral("feed story \"%1\"").arg(title));
+        }
+    }
     QVERIFY2(unreached.isEmpty(),
              qPrintable(QStringLiteral("out of the keyboard's reach:\n  ") + unreached.join("\n  ")));
 
@@ -313,6 +333,94 @@ void TestAccessibility::tabWalksTheWholeWindowWithoutATrap()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY2(focusNow() == walk[i], qPrintable(QStringLiteral("Shift+Tab leaves the order at step %1").arg(i)));
     }
+}
+
+// One list on its own: where Tab, the arrows and Enter lead in a grid, what assistive tools are told of
+// each story, their press action, and children that follow the list when it changes.
+void TestAccessibility::aPaintedListIsWalkedByKeysAndSeenItemByItem()
+{
+    QList<NewsArticle> articles;
+    for (const NewsArticle &article : m_state->repository().articles()) {
+        if (article.availableIn(m_state->language()) && articles.size() < 7)
+            articles.append(article);
+    }
+    QCOMPARE(articles.size(), 7);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    auto *area = new QScrollArea(&window);
+    area->setWidgetResizable(true);
+    auto *feed = new StoryFeedView;
+    StoryFeedGrid grid;
+    grid.columns = 3;
+    grid.cellHeight = 300;
+    feed->setGrid(grid);
+    feed->setArticles(articles);
+    area->setWidget(feed);
+    layout->addWidget(area);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(after);
+    window.resize(900, 500);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QStringList activated;
+    QObject::connect(feed, &StoryFeedView::activated, feed,
+                     [&activated](const NewsArticle &article) { activated.append(article.id()); });
+
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), area); // the scroll area is a stop of its own, as Qt makes it
+    QTest::keyClick(area, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), feed);
+    QCOMPARE(feed->focusStop().index, 0);
+    QVERIFY(feed->showsFocus(0));
+    QTest::keyClick(feed, Qt::Key_Tab);
+    QCOMPARE(feed->focusStop().index, 1);
+    QTest::keyClick(feed, Qt::Key_Down); // a whole row of three
+    QCOMPARE(feed->focusStop().index, 4);
+    QTest::keyClick(feed, Qt::Key_Down); // nothing under the middle of the last row: the last story
+    QCOMPARE(feed->focusStop().index, 6);
+    QVERIFY2(area->verticalScrollBar()->value() > 0, "the focused story is not scrolled into view");
+    QTest::keyClick(feed, Qt::Key_Left);
+    QCOMPARE(feed->focusStop().index, 5);
+    QTest::keyClick(feed, Qt::Key_Return);
+    QCOMPARE(activated, QStringList{articles[5].id()});
+    QTest::keyClick(feed, Qt::Key_Tab);
+    QTest::keyClick(feed, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after); // past the last story, out of the list
+    QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), feed);
+    QCOMPARE(feed->focusStop().index, 6); // back in at the end
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(feed);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        QAccessibleInterface *item = list->child(i);
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::Link);
+        QCOMPARE(item->text(QAccessible::Name), articles[i].textFor(m_state->language()).title);
+        QCOMPARE(item->parent(), list);
+        QCOMPARE(list->indexOfChild(item), i);
+        QCOMPARE(item->rect().size(), feed->itemRect(i).toAlignedRect().size());
+    }
+    QVERIFY(list->child(6)->state().focused);
+    QCOMPARE(list->focusChild(), list->child(6));
+    QAccessibleActionInterface *press = list->child(2)->actionInterface();
+    QVERIFY(press);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(activated, (QStringList{articles[5].id(), articles[2].id()}));
+
+    // Fewer stories: the old children go, the new ones name what is there now.
+    const QAccessible::Id old = QAccessible::uniqueId(list->child(6));
+    feed->setArticles(articles.mid(2, 3));
+    QCOMPARE(list->childCount(), 3);
+    QVERIFY(!QAccessible::accessibleInterface(old));
+    QCOMPARE(list->child(0)->text(QAccessible::Name), articles[2].textFor(m_state->language()).title);
+    QCOMPARE(feed->focusStop().index, 2); // kept within the list
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kWidth = 12;      // the room the bar takes for the pointer
-constexpr qreal kThin = 5;      // the thumb at rest
-constexpr qreal kThick = 8;     // the thumb under the pointer
+constexpr int kWidth = 12;  // the room the bar takes for the pointer
+constexpr qreal kThin = 5;  // the thumb at rest
+constexpr qreal kThick = 8; // the thumb under the pointer
 constexpr qreal kMinThumb = 28;
 constexpr int kLingerMs = 900;
 constexpr int kFadeMs = 160;

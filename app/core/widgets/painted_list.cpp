@@ -72,7 +72,9 @@ public:
 
     const PaintedList::Hit &stop() const { return m_stop; }
 
-    bool isValid() const override { return m_list && m_stop.index >= 0 && m_stop.index < m_list->itemCount(); }
+    bool isValid() const override {
+        return m_list && m_stop.index >= 0 && m_stop.index < m_list->itemCount();
+    }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override {
         return m_list && m_list->window() ? m_list->window()->windowHandle() : nullptr;
@@ -111,7 +113,8 @@ public:
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
@@ -254,7 +257,10 @@ qreal PaintedList::focusRadius(const Hit &stop) const {
 }
 
 QRect PaintedList::updateRect(const Hit &stop) const {
-    return itemRect(stop.index).united(partRect(stop.index, stop.part)).toAlignedRect().adjusted(-4, -4, 4, 4);
+    return itemRect(stop.index)
+        .united(partRect(stop.index, stop.part))
+        .toAlignedRect()
+        .adjusted(-4, -4, 4, 4);
 }
 
 void PaintedList::updateStop(const Hit &stop) {

@@ -19,7 +19,7 @@ namespace {
 constexpr qreal kDivider = 1;
 }
 
-StoryFeedView::StoryFeedView(QWidget *parent) : QWidget(parent)
+StoryFeedView::StoryFeedView(QWidget *parent) : PaintedList(parent)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -77,9 +77,7 @@ void StoryFeedView::setArticles(const QList<NewsArticle> &articles)
         m_offsets.resize(kept + 1);
         measureRows(m_layoutWidth, kept);
     }
-    if (m_hovered >= count())
-        m_hovered = -1;
-    m_pressed = -1;
+    itemsChanged();
     updateGeometry();
     if (appended && kept > 0) {
         // Only the new items change what shows (and the divider above the first of them).
@@ -200,7 +198,8 @@ void StoryFeedView::paintItem(QPainter *painter, int index, const QRectF &rect)
 {
     Item &item = m_items[size_t(index)];
     const AppLanguage language = display::languageOf(this);
-    CardContext context{language, L10n(language), index == m_hovered, index == m_pressed, false, item.offline, {}};
+    CardContext context{language, L10n(language), hovered().index == index, pressed().index == index, false,
+                        item.offline, {}};
     const QString id = item.article.id();
     context.picture = [this, index, id](QPainter *p, const QRectF &box, qreal radius) {
         m_items[size_t(index)].picture.paint(p, box, radius, [this, index, id](const QString &address, const QSize &size) {
@@ -227,13 +226,11 @@ void StoryFeedView::paintItem(QPainter *painter, int index, const QRectF &rect)
     }
 }
 
-void StoryFeedView::paintEvent(QPaintEvent *event)
+void StoryFeedView::paintList(QPainter *painter, const QRect &exposedRect)
 {
     if (m_items.empty())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF exposed(event->rect());
+    const QRectF exposed(exposedRect);
     int first = 0;
     int last = count() - 1;
     if (m_isGrid) {
@@ -252,71 +249,85 @@ void StoryFeedView::paintEvent(QPaintEvent *event)
         const QRectF rect = itemRect(i);
         if (!rect.intersects(exposed))
             continue;
-        paintItem(&painter, i, rect);
+        paintItem(painter, i, rect);
         if (!m_isGrid && m_rows.dividers && i + 1 < count())
-            painter.fillRect(QRectF(0, rect.bottom(), width(), kDivider), theme.dividerColor());
+            painter->fillRect(QRectF(0, rect.bottom(), width(), kDivider), theme.dividerColor());
     }
 }
 
-void StoryFeedView::setHovered(int index)
+PaintedList::Hit StoryFeedView::hitAt(const QPointF &position) const
 {
-    if (index == m_hovered)
-        return;
-    const int old = m_hovered;
-    m_hovered = index;
-    if (old >= 0)
-        update(itemRect(old).toAlignedRect().adjusted(-8, -4, 8, 4));
-    if (index >= 0)
-        update(itemRect(index).toAlignedRect().adjusted(-8, -4, 8, 4));
-    setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const int index = indexAt(position);
+    if (index < 0)
+        return {};
+    if (partCount(index) > 1 && trailingRectFor(index).contains(position))
+        return Hit{index, 1};
+    return Hit{index, 0};
 }
 
-void StoryFeedView::mouseMoveEvent(QMouseEvent *event)
+int StoryFeedView::partCount(int) const
 {
-    setHovered(indexAt(event->position()));
-    QWidget::mouseMoveEvent(event);
+    return !m_isGrid && m_rows.trailingTappable && !m_rows.trailingIcon.isEmpty() ? 2 : 1;
 }
 
-void StoryFeedView::leaveEvent(QEvent *event)
+QRectF StoryFeedView::partRect(int index, int part) const
 {
-    setHovered(-1);
-    QWidget::leaveEvent(event);
+    return part == 1 ? trailingRectFor(index) : itemRect(index);
 }
 
-void StoryFeedView::mousePressEvent(QMouseEvent *event)
+void StoryFeedView::activate(const Hit &hit)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = indexAt(event->position());
-        m_pressedTrailing = m_pressed >= 0 && m_rows.trailingTappable && trailingRectFor(m_pressed).contains(event->position());
-        if (m_pressed >= 0) {
-            update(itemRect(m_pressed).toAlignedRect().adjusted(-8, -4, 8, 4));
-            event->accept();
-            return;
-        }
-    }
-    QWidget::mousePressEvent(event);
+    // A copy: the slot may replace the list.
+    const NewsArticle article = m_items[size_t(hit.index)].article;
+    if (hit.part == 1)
+        emit trailingActivated(article);
+    else
+        emit activated(article);
 }
 
-void StoryFeedView::mouseReleaseEvent(QMouseEvent *event)
+QAccessible::Role StoryFeedView::stopRole(const Hit &stop) const
 {
-    const int pressed = m_pressed;
-    const bool trailing = m_pressedTrailing;
-    m_pressed = -1;
-    m_pressedTrailing = false;
-    if (event->button() == Qt::LeftButton && pressed >= 0) {
-        update(itemRect(pressed).toAlignedRect().adjusted(-8, -4, 8, 4));
-        if (indexAt(event->position()) == pressed) {
-            // A copy: the slot may replace the list.
-            const NewsArticle article = m_items[size_t(pressed)].article;
-            if (trailing && trailingRectFor(pressed).contains(event->position()))
-                emit trailingActivated(article);
-            else
-                emit activated(article);
-        }
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    // A card opens its article, as a link does.
+    return stop.part == 1 ? QAccessible::Button : QAccessible::Link;
+}
+
+QString StoryFeedView::stopName(const Hit &stop) const
+{
+    const QString title = m_items[size_t(stop.index)].article.textFor(display::languageOf(this)).title;
+    if (stop.part == 1 && !m_rows.trailingLabel.isEmpty())
+        return m_rows.trailingLabel + QStringLiteral(": ") + title;
+    return title;
+}
+
+int StoryFeedView::neighbour(int index, Qt::Key key) const
+{
+    if (!m_isGrid || key == Qt::Key_Left || key == Qt::Key_Right)
+        return PaintedList::neighbour(index, key);
+    const int columns = columnsFor(width());
+    const int next = index + (key == Qt::Key_Up ? -columns : columns);
+    if (next < 0)
+        return -1;
+    // Down from a row with nothing below this column: the last item.
+    return next < count() ? next : (index / columns < (count() - 1) / columns ? count() - 1 : -1);
+}
+
+QRectF StoryFeedView::focusRect(const Hit &stop) const
+{
+    if (stop.part == 1)
+        return trailingRectFor(stop.index);
+    return m_isGrid ? itemRect(stop.index) : itemRect(stop.index).adjusted(1, 2, -1, -2);
+}
+
+qreal StoryFeedView::focusRadius(const Hit &stop) const
+{
+    if (stop.part == 1)
+        return trailingRectFor(stop.index).height() / 2;
+    return m_isGrid ? 20 : 14;
+}
+
+QRect StoryFeedView::updateRect(const Hit &stop) const
+{
+    return itemRect(stop.index).toAlignedRect().adjusted(-8, -4, 8, 4);
 }
 
 void StoryFeedView::refreshOffline()
@@ -337,7 +348,7 @@ void StoryFeedView::resizeEvent(QResizeEvent *event)
     // Another width lays everything out anew (rows wrap differently, the grid may change its columns).
     if (event->oldSize().width() != event->size().width())
         update();
-    QWidget::resizeEvent(event);
+    PaintedList::resizeEvent(event);
 }
 
 void StoryFeedView::changeEvent(QEvent *event)
@@ -346,5 +357,5 @@ void StoryFeedView::changeEvent(QEvent *event)
         invalidateLayout();
     else if (event->type() == QEvent::PaletteChange)
         update();
-    QWidget::changeEvent(event);
+    PaintedList::changeEvent(event);
 }

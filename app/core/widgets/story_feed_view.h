@@ -2,6 +2,7 @@
 
 #include "core/models/news_article.h"
 #include "news_image.h"
+#include "painted_list.h"
 #include "story_card.h"
 #include "story_row.h"
 
@@ -33,6 +34,7 @@ struct StoryFeedRows {
     bool trailingFilled = false;
     qreal trailingIconSize = 18;
     bool trailingTappable = false; // taps on the icon emit trailingActivated instead of activated
+    QString trailingLabel;         // what assistive tools call a tappable icon
 };
 
 // The article list of a growing feed, painted as one widget: the cards or rows of every shown article,
@@ -42,8 +44,8 @@ struct StoryFeedRows {
 // new articles. Put it in a scroll area (it has a height for its width) next to the rest of the page.
 //
 // Cards look and behave as StoryCard and StoryRow do, offline badges included; a tap on one emits
-// activated().
-class StoryFeedView : public QWidget {
+// activated(). The arrow keys move between them (in a grid, up and down by whole rows).
+class StoryFeedView : public PaintedList {
     Q_OBJECT
 public:
     explicit StoryFeedView(QWidget *parent = nullptr);
@@ -59,8 +61,13 @@ public:
     const NewsArticle &articleAt(int index) const { return m_items[size_t(index)].article; }
 
     // Where an item stands in the view, and which item is at a point (-1: none).
-    QRectF itemRect(int index) const;
+    int itemCount() const override { return count(); }
+    QRectF itemRect(int index) const override;
+    QRectF partRect(int index, int part) const override;
     int indexAt(const QPointF &position) const;
+    Hit hitAt(const QPointF &position) const override;
+    QAccessible::Role stopRole(const Hit &stop) const override;
+    QString stopName(const Hit &stop) const override;
     // Whether the picture of an item has reached the painted tile (tests and diagnostics).
     CoverPicture::Stage pictureStage(int index) const { return m_items[size_t(index)].picture.stage(); }
 
@@ -74,11 +81,13 @@ signals:
     void trailingActivated(const NewsArticle &article);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void activate(const Hit &hit) override;
+    int partCount(int index) const override;
+    int neighbour(int index, Qt::Key key) const override;
+    QRectF focusRect(const Hit &stop) const override;
+    qreal focusRadius(const Hit &stop) const override;
+    QRect updateRect(const Hit &stop) const override;
+    void paintList(QPainter *painter, const QRect &exposed) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -97,7 +106,6 @@ private:
     QRectF trailingRectFor(int index) const;
     void invalidateLayout();
     void refreshOffline();
-    void setHovered(int index);
     void paintItem(QPainter *painter, int index, const QRectF &rect);
 
     bool m_isGrid = true;
@@ -107,7 +115,4 @@ private:
     // Rows only: m_offsets[i] is the top of row i at m_layoutWidth; one more entry holds the total.
     mutable std::vector<qreal> m_offsets;
     mutable int m_layoutWidth = -1;
-    int m_hovered = -1;
-    int m_pressed = -1;
-    bool m_pressedTrailing = false;
 };

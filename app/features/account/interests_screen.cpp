@@ -1,6 +1,7 @@
 #include "interests_screen.h"
 
 #include "core/state/app_state.h"
+#include "core/l10n/l10n.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/page_bar.h"
@@ -40,11 +41,10 @@ QStringList splitKeywords(const QString &text) {
 
 // ---- InterestChips ----
 
-InterestChips::InterestChips(QWidget *parent) : QWidget(parent) {
+InterestChips::InterestChips(QWidget *parent) : PaintedList(parent) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setMouseTracking(true);
     if (ThemeController *theme = ThemeController::instance())
         connect(theme, &ThemeController::themeChanged, this, [this] {
             restyle();
@@ -68,8 +68,7 @@ void InterestChips::setChips(const QList<Chip> &chips, bool removable) {
         item.slug = chip.slug;
         m_chips.push_back(std::move(item));
     }
-    m_hovered = -1;
-    m_pressed = -1;
+    itemsChanged();
     restyle();
     invalidate();
 }
@@ -155,10 +154,8 @@ QSize InterestChips::minimumSizeHint() const {
     return QSize(80, m_chips.empty() ? 0 : int(chipHeight));
 }
 
-void InterestChips::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+void InterestChips::paintList(QPainter *painterPointer, const QRect &) {
+    QPainter &painter = *painterPointer;
     const AppTheme &theme = display::theme();
     const QColor grey = display::grey(theme);
     for (int i = 0; i < count(); ++i) {
@@ -171,53 +168,27 @@ void InterestChips::paintEvent(QPaintEvent *) {
         if (!m_removable)
             continue;
         const QRectF button = removeRect(i);
-        if (i == m_hovered) {
+        if (isHovered(i)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(display::withAlpha(grey, 0.2));
             painter.drawEllipse(button);
         }
         Icons::paint(&painter, button.adjusted(4, 4, -4, -4), QStringLiteral("close"),
-                     i == m_hovered ? display::strongText(theme) : grey);
+                     isHovered(i) ? display::strongText(theme) : grey);
     }
 }
 
-void InterestChips::mouseMoveEvent(QMouseEvent *event) {
-    const int hovered = removeAt(event->position());
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        setCursor(hovered >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-    QWidget::mouseMoveEvent(event);
+PaintedList::Hit InterestChips::hitAt(const QPointF &position) const {
+    const int index = removeAt(position);
+    return index >= 0 ? Hit{index, 0} : Hit{};
 }
 
-void InterestChips::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = removeAt(event->position());
-        if (m_pressed >= 0) {
-            event->accept();
-            return;
-        }
-    }
-    QWidget::mousePressEvent(event);
+QString InterestChips::stopName(const Hit &stop) const {
+    return L10n(display::languageOf(this)).t(QStringLiteral("remove")) + QStringLiteral(": ") + labelAt(stop.index);
 }
 
-void InterestChips::mouseReleaseEvent(QMouseEvent *event) {
-    const int pressed = std::exchange(m_pressed, -1);
-    if (event->button() == Qt::LeftButton && pressed >= 0 && removeAt(event->position()) == pressed) {
-        event->accept();
-        emit removeRequested(slugAt(pressed));
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void InterestChips::leaveEvent(QEvent *event) {
-    if (m_hovered >= 0) {
-        m_hovered = -1;
-        update();
-    }
-    QWidget::leaveEvent(event);
+void InterestChips::activate(const Hit &hit) {
+    emit removeRequested(slugAt(hit.index));
 }
 
 void InterestChips::changeEvent(QEvent *event) {
@@ -225,7 +196,7 @@ void InterestChips::changeEvent(QEvent *event) {
         restyle();
         invalidate();
     }
-    QWidget::changeEvent(event);
+    PaintedList::changeEvent(event);
 }
 
 // ---- MyInterestsScreen ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/painted_list.h"
+
 #include "account_page.h"
 
 #include "core/widgets/text_painter.h"
@@ -15,9 +17,10 @@ class QLineEdit;
 class QPushButton;
 
 // The followed channels or tags of one kind as a painted flow of chips, each optionally with a remove
-// button at its end. A tap on a remove button emits removeRequested() with the chip's slug; the rest of a
-// chip is inert.
-class InterestChips : public QWidget {
+// button at its end. A tap on a remove button (or Enter or Space on the focused one) emits
+// removeRequested() with the chip's slug; the rest of a chip is inert, so without remove buttons the
+// chips take no focus.
+class InterestChips : public PaintedList {
     Q_OBJECT
 public:
     static constexpr qreal chipHeight = 34;
@@ -39,6 +42,14 @@ public:
     // The remove button of a chip; empty when the chips cannot be removed.
     QRectF removeRect(int index) const;
 
+    int itemCount() const override { return count(); }
+    QRectF itemRect(int index) const override { return chipRect(index); }
+    // A chip's one stop is its remove button.
+    QRectF partRect(int index, int) const override { return removeRect(index); }
+    Hit hitAt(const QPointF &position) const override;
+    QAccessible::Role stopRole(const Hit &) const override { return QAccessible::Button; }
+    QString stopName(const Hit &stop) const override;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -48,11 +59,9 @@ signals:
     void removeRequested(const QString &slug);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void activate(const Hit &hit) override;
+    bool isItemInteractive(int) const override { return m_removable; }
+    void paintList(QPainter *painter, const QRect &exposed) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -71,8 +80,6 @@ private:
     bool m_removable = false;
     mutable std::vector<QRectF> m_rects;
     mutable int m_rectsWidth = -1;
-    int m_hovered = -1;
-    int m_pressed = -1;
 };
 
 // The reader's interests, pushed over the shell: the followed channels and tags and the reader's own custom

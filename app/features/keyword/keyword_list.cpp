@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-KeywordList::KeywordList(QWidget *parent) : QWidget(parent), m_spin(new QVariantAnimation(this)) {
+KeywordList::KeywordList(QWidget *parent) : PaintedList(parent), m_spin(new QVariantAnimation(this)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -63,8 +63,7 @@ void KeywordList::setArticles(const QList<NewsArticle> &articles, AppLanguage la
         m_offsets.clear();
         m_layoutWidth = -1;
     }
-    m_hovered = -1;
-    m_pressed = -1;
+    itemsChanged();
     updateGeometry();
     update();
 }
@@ -200,11 +199,10 @@ int KeywordList::indexAt(const QPointF &position) const {
     return index;
 }
 
-void KeywordList::paintEvent(QPaintEvent *event) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+void KeywordList::paintList(QPainter *painterPointer, const QRect &exposedRect) {
+    QPainter &painter = *painterPointer;
     const AppTheme &theme = display::theme();
-    const QRectF exposed(event->rect());
+    const QRectF exposed(exposedRect);
     if (!m_items.empty()) {
         ensureLayout(width());
         const int first = std::max(
@@ -222,8 +220,8 @@ void KeywordList::paintEvent(QPaintEvent *event) {
                                  theme.dividerColor());
             if (!rect.intersects(exposed))
                 continue;
-            if (i == m_pressed || i == m_hovered)
-                painter.fillRect(rect, display::withAlpha(theme.colors().text, i == m_pressed ? 0.10 : 0.05));
+            if (isPressed(i) || isHovered(i))
+                painter.fillRect(rect, display::withAlpha(theme.colors().text, isPressed(i) ? 0.10 : 0.05));
             const Item &item = m_items[size_t(i)];
             qreal y = rect.top() + verticalPadding;
             item.title.paint(&painter, QPointF(rect.left() + startPadding, y), text);
@@ -241,54 +239,19 @@ void KeywordList::paintEvent(QPaintEvent *event) {
     }
 }
 
-void KeywordList::setHovered(int index) {
-    if (index == m_hovered)
-        return;
-    const int old = m_hovered;
-    m_hovered = index;
-    if (old >= 0)
-        update(itemRect(old).toAlignedRect());
-    if (index >= 0)
-        update(itemRect(index).toAlignedRect());
-    setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+PaintedList::Hit KeywordList::hitAt(const QPointF &position) const {
+    const int index = indexAt(position);
+    return index >= 0 ? Hit{index, 0} : Hit{};
 }
 
-void KeywordList::mouseMoveEvent(QMouseEvent *event) {
-    setHovered(indexAt(event->position()));
-    QWidget::mouseMoveEvent(event);
+QString KeywordList::stopName(const Hit &stop) const {
+    return m_items[size_t(stop.index)].article.textFor(m_language).title;
 }
 
-void KeywordList::leaveEvent(QEvent *event) {
-    setHovered(-1);
-    QWidget::leaveEvent(event);
-}
-
-void KeywordList::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = indexAt(event->position());
-        if (m_pressed >= 0) {
-            update(itemRect(m_pressed).toAlignedRect());
-            event->accept();
-            return;
-        }
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void KeywordList::mouseReleaseEvent(QMouseEvent *event) {
-    const int pressed = m_pressed;
-    m_pressed = -1;
-    if (event->button() == Qt::LeftButton && pressed >= 0) {
-        update(itemRect(pressed).toAlignedRect());
-        if (indexAt(event->position()) == pressed) {
-            // A copy: the receiver may replace the list or close the page.
-            const NewsArticle article = m_items[size_t(pressed)].article;
-            emit activated(article);
-        }
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+void KeywordList::activate(const Hit &hit) {
+    // A copy: the receiver may replace the list or close the page.
+    const NewsArticle article = m_items[size_t(hit.index)].article;
+    emit activated(article);
 }
 
 void KeywordList::changeEvent(QEvent *event) {
@@ -296,15 +259,15 @@ void KeywordList::changeEvent(QEvent *event) {
         restyle();
         invalidateLayout();
     }
-    QWidget::changeEvent(event);
+    PaintedList::changeEvent(event);
 }
 
 void KeywordList::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
+    PaintedList::showEvent(event);
     updateSpin();
 }
 
 void KeywordList::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
+    PaintedList::hideEvent(event);
     updateSpin();
 }

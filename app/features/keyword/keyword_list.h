@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/painted_list.h"
+
 #include "core/models/app_language.h"
 #include "core/models/news_article.h"
 #include "core/widgets/text_painter.h"
@@ -16,7 +18,7 @@ class QVariantAnimation;
 // its summary (at most 2 lines), thin dividers between the items and, while the growing list adds a
 // page, one more item at the end with the loading indicator. Only the items in view are painted, and
 // showing one page more measures only the new items. A tap on an article emits activated().
-class KeywordList : public QWidget {
+class KeywordList : public PaintedList {
     Q_OBJECT
 public:
     static constexpr qreal startPadding = 16;
@@ -41,7 +43,11 @@ public:
     void setLoading(bool loading, const QString &label);
     bool showsLoading() const { return m_loading; }
 
-    QRectF itemRect(int index) const;
+    int itemCount() const override { return count(); }
+    QRectF itemRect(int index) const override;
+    Hit hitAt(const QPointF &position) const override;
+    QAccessible::Role stopRole(const Hit &) const override { return QAccessible::Link; }
+    QString stopName(const Hit &stop) const override;
     // The indicator's item; empty while it is not shown.
     QRectF loadingRect() const;
     int indexAt(const QPointF &position) const;
@@ -55,11 +61,9 @@ signals:
     void activated(const NewsArticle &article);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void activate(const Hit &hit) override;
+    qreal focusRadius(const Hit &) const override { return 6; }
+    void paintList(QPainter *painter, const QRect &exposed) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -82,7 +86,6 @@ private:
     qreal articlesHeight(int width) const;
     qreal loadingHeight() const;
     void invalidateLayout();
-    void setHovered(int index);
     void updateSpin();
 
     std::vector<Item> m_items;
@@ -94,6 +97,4 @@ private:
     // m_offsets[i] is the top of item i at m_layoutWidth; one more entry holds the end of the last one.
     mutable std::vector<qreal> m_offsets;
     mutable int m_layoutWidth = -1;
-    int m_hovered = -1;
-    int m_pressed = -1;
 };

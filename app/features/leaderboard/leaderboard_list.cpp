@@ -18,7 +18,7 @@ QColor LeaderboardList::rankColor(int position, const AppTheme &theme) {
     return position < 3 ? display::brandBlue() : display::grey(theme);
 }
 
-LeaderboardList::LeaderboardList(QWidget *parent) : QWidget(parent) {
+LeaderboardList::LeaderboardList(QWidget *parent) : PaintedList(parent) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -42,8 +42,7 @@ void LeaderboardList::setArticles(const QList<NewsArticle> &articles) {
         m_items.push_back(Item{article, CoverPicture(article.coverAsset(), article.imageUrl()),
                                offline->isOffline(article.id())});
     }
-    m_hovered = -1;
-    m_pressed = -1;
+    itemsChanged();
     invalidateLayout();
 }
 
@@ -139,8 +138,7 @@ void LeaderboardList::paintRow(QPainter *painter, int index) {
     rank.setAlignment(Qt::AlignHCenter);
     rank.paint(painter, rankRect(index), Qt::AlignVCenter);
 
-    CardContext context{
-        m_language, L10n(m_language), index == m_hovered, index == m_pressed, false, item.offline, {}};
+    CardContext context{m_language, L10n(m_language), isHovered(index), isPressed(index), false, item.offline, {}};
     const QString id = item.article.id();
     context.picture = [this, index, id](QPainter *p, const QRectF &box, qreal radius) {
         m_items[size_t(index)].picture.paint(
@@ -158,70 +156,33 @@ void LeaderboardList::paintRow(QPainter *painter, int index) {
     StoryCard::paint(painter, cardRect(index), false, item.article, cardSpec, context);
 }
 
-void LeaderboardList::paintEvent(QPaintEvent *event) {
+void LeaderboardList::paintList(QPainter *painter, const QRect &exposedRect) {
     if (m_items.empty())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     ensureLayout(width());
-    const QRectF exposed(event->rect());
+    const QRectF exposed(exposedRect);
     const int first = std::max(
         0, int(std::upper_bound(m_offsets.begin(), m_offsets.end(), exposed.top()) - m_offsets.begin()) - 1);
     const int last = std::min(
         count() - 1,
         int(std::upper_bound(m_offsets.begin(), m_offsets.end(), exposed.bottom()) - m_offsets.begin()) - 1);
     for (int i = first; i <= last; ++i)
-        paintRow(&painter, i);
+        paintRow(painter, i);
 }
 
-void LeaderboardList::setHovered(int index) {
-    if (index == m_hovered)
-        return;
-    const int old = m_hovered;
-    m_hovered = index;
-    if (old >= 0)
-        update(cardRect(old).toAlignedRect().adjusted(-4, -4, 4, 4));
-    if (index >= 0)
-        update(cardRect(index).toAlignedRect().adjusted(-4, -4, 4, 4));
-    setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+PaintedList::Hit LeaderboardList::hitAt(const QPointF &position) const {
+    const int index = indexAt(position);
+    return index >= 0 ? Hit{index, 0} : Hit{};
 }
 
-void LeaderboardList::mouseMoveEvent(QMouseEvent *event) {
-    setHovered(indexAt(event->position()));
-    QWidget::mouseMoveEvent(event);
+QString LeaderboardList::stopName(const Hit &stop) const {
+    return rankLabel(stop.index) + QStringLiteral(". ") + articleAt(stop.index).textFor(m_language).title;
 }
 
-void LeaderboardList::leaveEvent(QEvent *event) {
-    setHovered(-1);
-    QWidget::leaveEvent(event);
-}
-
-void LeaderboardList::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = indexAt(event->position());
-        if (m_pressed >= 0) {
-            update(cardRect(m_pressed).toAlignedRect().adjusted(-4, -4, 4, 4));
-            event->accept();
-            return;
-        }
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void LeaderboardList::mouseReleaseEvent(QMouseEvent *event) {
-    const int pressed = m_pressed;
-    m_pressed = -1;
-    if (event->button() == Qt::LeftButton && pressed >= 0) {
-        update(cardRect(pressed).toAlignedRect().adjusted(-4, -4, 4, 4));
-        if (indexAt(event->position()) == pressed) {
-            const NewsArticle article = m_items[size_t(pressed)].article;
-            emit activated(article);
-        }
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+void LeaderboardList::activate(const Hit &hit) {
+    // A copy: the slot may replace the list.
+    const NewsArticle article = m_items[size_t(hit.index)].article;
+    emit activated(article);
 }
 
 void LeaderboardList::refreshOffline() {
@@ -240,5 +201,5 @@ void LeaderboardList::changeEvent(QEvent *event) {
         invalidateLayout();
     else if (event->type() == QEvent::PaletteChange)
         update();
-    QWidget::changeEvent(event);
+    PaintedList::changeEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/painted_list.h"
+
 #include "core/models/app_language.h"
 #include "core/models/news_article.h"
 #include "core/theme/app_theme.h"
@@ -16,7 +18,7 @@
 // The ranked articles as one painted list: per row the rank in a narrow column (brand blue for the first
 // three, grey after them) and a compact story card with its summary filling the rest of the row. Only
 // the rows in view are painted. A tap on a card emits activated().
-class LeaderboardList : public QWidget {
+class LeaderboardList : public PaintedList {
     Q_OBJECT
 public:
     static constexpr qreal rankWidth = 44;
@@ -47,6 +49,12 @@ public:
     QRectF cardRect(int index) const;
     int indexAt(const QPointF &position) const;
 
+    int itemCount() const override { return count(); }
+    QRectF itemRect(int index) const override { return cardRect(index); }
+    Hit hitAt(const QPointF &position) const override;
+    QAccessible::Role stopRole(const Hit &) const override { return QAccessible::Link; }
+    QString stopName(const Hit &stop) const override;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -56,11 +64,9 @@ signals:
     void activated(const NewsArticle &article);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void activate(const Hit &hit) override;
+    qreal focusRadius(const Hit &) const override { return 20; }
+    void paintList(QPainter *painter, const QRect &exposed) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -76,7 +82,6 @@ private:
     void ensureLayout(int width) const;
     void invalidateLayout();
     void refreshOffline();
-    void setHovered(int index);
     void paintRow(QPainter *painter, int index);
 
     std::vector<Item> m_items;
@@ -84,6 +89,4 @@ private:
     // m_offsets[i] is the top of row i at m_layoutWidth; one more entry holds the end of the last one.
     mutable std::vector<qreal> m_offsets;
     mutable int m_layoutWidth = -1;
-    int m_hovered = -1;
-    int m_pressed = -1;
 };

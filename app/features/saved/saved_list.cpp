@@ -64,7 +64,7 @@ SavedListEntry SavedListEntry::heading(const QString &label, int count) {
     return entry;
 }
 
-SavedListView::SavedListView(QWidget *parent) : QWidget(parent), m_slide(new QVariantAnimation(this)) {
+SavedListView::SavedListView(QWidget *parent) : PaintedList(parent), m_slide(new QVariantAnimation(this)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -140,6 +140,7 @@ void SavedListView::setEntries(const QList<SavedListEntry> &entries) {
             m_dragging = false;
             m_pressedTrailing = false;
         }
+        itemsChanged();
         invalidateLayout();
     }
 
@@ -320,13 +321,12 @@ void SavedListView::paintRow(QPainter *painter, int index, const QRectF &rect) {
     }
 }
 
-void SavedListView::paintEvent(QPaintEvent *event) {
+void SavedListView::paintList(QPainter *painterPointer, const QRect &exposedRect) {
     if (m_items.empty())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    QPainter &painter = *painterPointer;
     ensureLayout(width());
-    const QRectF exposed(event->rect());
+    const QRectF exposed(exposedRect);
     const int first = std::max(
         0,
         int(std::upper_bound(m_offsets.begin(), m_offsets.end(), exposed.top() - 8) - m_offsets.begin()) - 1);
@@ -501,7 +501,7 @@ void SavedListView::leaveEvent(QEvent *event) {
 void SavedListView::resizeEvent(QResizeEvent *event) {
     if (event->oldSize().width() != event->size().width())
         update();
-    QWidget::resizeEvent(event);
+    PaintedList::resizeEvent(event);
 }
 
 void SavedListView::changeEvent(QEvent *event) {
@@ -509,5 +509,50 @@ void SavedListView::changeEvent(QEvent *event) {
         invalidateLayout();
     else if (event->type() == QEvent::PaletteChange)
         update();
-    QWidget::changeEvent(event);
+    PaintedList::changeEvent(event);
+}
+
+bool SavedListView::isItemInteractive(int index) const {
+    return m_items[size_t(index)].entry.kind == SavedListEntry::Kind::Row;
+}
+
+int SavedListView::partCount(int index) const {
+    return isItemInteractive(index) && !m_rows.trailingIcon.isEmpty() ? 2 : 1;
+}
+
+QRectF SavedListView::partRect(int index, int part) const {
+    return part == 1 ? trailingRect(index) : itemRect(index);
+}
+
+PaintedList::Hit SavedListView::hitAt(const QPointF &position) const {
+    const int index = rowAt(position);
+    if (index < 0 || !isItemInteractive(index))
+        return {};
+    return partCount(index) > 1 && trailingRect(index).contains(position) ? Hit{index, 1} : Hit{index, 0};
+}
+
+QAccessible::Role SavedListView::stopRole(const Hit &stop) const {
+    return stop.part == 1 ? QAccessible::Button : QAccessible::Link;
+}
+
+QString SavedListView::stopName(const Hit &stop) const {
+    const QString title = m_items[size_t(stop.index)].entry.article->textFor(m_language).title;
+    return stop.part == 1 && !m_trailingLabel.isEmpty() ? m_trailingLabel + QStringLiteral(": ") + title : title;
+}
+
+void SavedListView::activate(const Hit &hit) {
+    // A copy: the receiver may replace the list.
+    const NewsArticle article = *m_items[size_t(hit.index)].entry.article;
+    if (hit.part == 1)
+        emit trailingActivated(article);
+    else
+        emit activated(article);
+}
+
+QRectF SavedListView::focusRect(const Hit &stop) const {
+    return stop.part == 1 ? trailingRect(stop.index) : itemRect(stop.index).adjusted(1, 2, -1, -2);
+}
+
+qreal SavedListView::focusRadius(const Hit &stop) const {
+    return stop.part == 1 ? trailingRect(stop.index).height() / 2 : 14;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/painted_list.h"
+
 #include "core/models/app_language.h"
 #include "core/models/news_article.h"
 #include "core/widgets/news_image.h"
@@ -49,8 +51,9 @@ struct SavedListRows {
 // painted; it goes in the screen's scroll area and has a height for its width. A tap on a row emits
 // activated(), on its end button trailingActivated(). A row dragged from end to start slides with the
 // pointer over an orange strip with a delete mark; let go past a good part of its width (or flung), it
-// slides out and dismissed() is emitted, otherwise it slides back.
-class SavedListView : public QWidget {
+// slides out and dismissed() is emitted, otherwise it slides back. From the keyboard each row and its end
+// button are stops of their own; the pointer keeps its own handling for the swipe.
+class SavedListView : public PaintedList {
     Q_OBJECT
 public:
     static constexpr qreal trailingSide = 40;
@@ -76,8 +79,15 @@ public:
     int count() const { return int(m_items.size()); }
     const SavedListEntry &entryAt(int index) const { return m_items[size_t(index)].entry; }
     int indexOf(const QString &key) const;
-    QRectF itemRect(int index) const;
+    int itemCount() const override { return count(); }
+    QRectF itemRect(int index) const override;
+    QRectF partRect(int index, int part) const override;
     QRectF trailingRect(int index) const;
+    Hit hitAt(const QPointF &position) const override;
+    QAccessible::Role stopRole(const Hit &stop) const override;
+    QString stopName(const Hit &stop) const override;
+    // What assistive tools call the end button.
+    void setTrailingLabel(const QString &label) { m_trailingLabel = label; }
     int rowAt(const QPointF &position) const;
     // How far the row is slid towards its start (0 at rest, the row's width when gone).
     qreal swipeOffset(const QString &key) const;
@@ -93,7 +103,12 @@ signals:
     void dismissed(const NewsArticle &article);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void activate(const Hit &hit) override;
+    int partCount(int index) const override;
+    bool isItemInteractive(int index) const override;
+    QRectF focusRect(const Hit &stop) const override;
+    qreal focusRadius(const Hit &stop) const override;
+    void paintList(QPainter *painter, const QRect &exposed) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -127,6 +142,7 @@ private:
     qreal startward() const { return isRightToLeft() ? 1 : -1; }
 
     SavedListRows m_rows;
+    QString m_trailingLabel;
     AppLanguage m_language = AppLanguage::english;
     std::vector<Item> m_items;
     QHash<QString, int> m_index;

@@ -333,6 +333,8 @@ void SavedScreen::refreshNow() {
             was.trailingColor != rows.trailingColor || was.trailingFilled != rows.trailingFilled)
             m_list->setRows(rows);
         m_list->setLanguage(language);
+        m_list->setTrailingLabel(m_showHistory ? QString()
+                                               : l10n.t(manage ? QStringLiteral("delete") : QStringLiteral("remove")));
         m_list->setEntries(entries);
         m_list->parentWidget()->show();
     }

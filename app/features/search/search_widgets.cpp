@@ -515,12 +515,10 @@ TextPainter oneLine(const QString &text, const TextStyle &style) {
 
 } // namespace
 
-SearchChips::SearchChips(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind) {
+SearchChips::SearchChips(Kind kind, QWidget *parent) : PaintedList(parent), m_kind(kind) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::TabFocus);
     if (ThemeController *theme = ThemeController::instance())
         connect(theme, &ThemeController::themeChanged, this, [this] {
             m_rectsWidth = -1;
@@ -534,10 +532,7 @@ void SearchChips::setTerms(const QStringList &terms) {
         return;
     m_terms = terms;
     m_rectsWidth = -1;
-    m_hovered = {};
-    m_pressed = {};
-    m_current = std::clamp(m_current, 0, std::max(0, int(terms.size()) - 1));
-    setFocusPolicy(terms.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    itemsChanged();
     updateGeometry();
     update();
 }
@@ -636,124 +631,75 @@ QSize SearchChips::minimumSizeHint() const {
     return QSize(60, 0);
 }
 
-SearchChips::Hit SearchChips::hitAt(const QPointF &position) const {
+PaintedList::Hit SearchChips::hitAt(const QPointF &position) const {
     const QList<QRectF> &all = rects();
     for (int i = 0; i < all.size(); ++i) {
         if (!all.at(i).contains(position))
             continue;
-        return Hit{i, crossRect(i).contains(position)};
+        return Hit{i, m_kind == Kind::Recent && crossRect(i).contains(position) ? 1 : 0};
     }
     return {};
 }
 
-void SearchChips::setHovered(Hit hit) {
-    if (hit == m_hovered)
-        return;
-    m_hovered = hit;
-    setCursor(hit.index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
+int SearchChips::partCount(int) const {
+    return m_kind == Kind::Recent ? 2 : 1;
 }
 
-void SearchChips::mouseMoveEvent(QMouseEvent *event) {
-    setHovered(hitAt(event->position()));
-    QWidget::mouseMoveEvent(event);
+QRectF SearchChips::partRect(int index, int part) const {
+    return part == 1 ? crossRect(index).adjusted(-3, -3, 3, 3) : chipRect(index);
 }
 
-void SearchChips::leaveEvent(QEvent *event) {
-    setHovered({});
-    QWidget::leaveEvent(event);
+QString SearchChips::stopName(const Hit &stop) const {
+    const QString &term = m_terms.at(stop.index);
+    return stop.part == 1 ? L10n(display::languageOf(this)).t(QStringLiteral("remove")) + QStringLiteral(": ") + term
+                          : term;
 }
 
-void SearchChips::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = hitAt(event->position());
-    update();
-    event->accept();
+QRectF SearchChips::focusRect(const Hit &stop) const {
+    return partRect(stop.index, stop.part);
 }
 
-void SearchChips::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    const Hit pressed = m_pressed;
-    m_pressed = {};
-    update();
-    event->accept();
-    if (pressed.index < 0 || !(hitAt(event->position()) == pressed))
-        return;
+qreal SearchChips::focusRadius(const Hit &stop) const {
+    return focusRect(stop).height() / 2;
+}
+
+void SearchChips::activate(const Hit &hit) {
     // The term is taken before emitting: the receiver may change the list.
-    const QString term = m_terms.at(pressed.index);
-    if (pressed.cross)
+    const QString term = m_terms.at(hit.index);
+    if (hit.part == 1)
         emit removeRequested(term);
     else
         emit termActivated(term);
 }
 
 void SearchChips::keyPressEvent(QKeyEvent *event) {
-    if (m_terms.isEmpty()) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    const int last = int(m_terms.size()) - 1;
+    if (m_terms.isEmpty() || event->isAutoRepeat())
+        return PaintedList::keyPressEvent(event);
     switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        m_current = std::max(0, m_current - 1);
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        m_current = std::min(last, m_current + 1);
-        break;
     case Qt::Key_Home:
-        m_current = 0;
-        break;
+        setFocusStop(Hit{0, 0});
+        event->accept();
+        return;
     case Qt::Key_End:
-        m_current = last;
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat()) {
-            event->accept();
-            emit termActivated(m_terms.at(m_current));
-        }
+        setFocusStop(Hit{int(m_terms.size()) - 1, 0});
+        event->accept();
         return;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
-        if (m_kind == Kind::Recent && !event->isAutoRepeat()) {
+        if (m_kind == Kind::Recent) {
             event->accept();
-            emit removeRequested(m_terms.at(m_current));
+            emit removeRequested(m_terms.at(currentIndex()));
             return;
         }
-        QWidget::keyPressEvent(event);
-        return;
+        break;
     default:
-        QWidget::keyPressEvent(event);
-        return;
+        break;
     }
-    event->accept();
-    update();
-}
-
-void SearchChips::focusInEvent(QFocusEvent *event) {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason;
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void SearchChips::focusOutEvent(QFocusEvent *event) {
-    m_keyboardFocus = false;
-    update();
-    QWidget::focusOutEvent(event);
+    PaintedList::keyPressEvent(event);
 }
 
 void SearchChips::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
+    PaintedList::resizeEvent(event);
     m_rectsWidth = -1;
 }
 
@@ -762,31 +708,28 @@ void SearchChips::changeEvent(QEvent *event) {
         m_rectsWidth = -1;
         updateGeometry();
     }
-    QWidget::changeEvent(event);
+    PaintedList::changeEvent(event);
 }
 
-void SearchChips::paintEvent(QPaintEvent *) {
+void SearchChips::paintList(QPainter *painterPointer, const QRect &) {
     const AppTheme &theme = display::theme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    QPainter &painter = *painterPointer;
     const QList<QRectF> &all = rects();
     const TextStyle termStyle = chipTermStyle(m_kind);
     const QColor grey = display::grey(theme);
     for (int i = 0; i < all.size(); ++i) {
         const QRectF chip = all.at(i);
-        const bool hovered = m_hovered.index == i;
-        const bool pressed = m_pressed.index == i;
+        const bool hovered = this->hovered().index == i;
+        const bool pressed = this->pressed().index == i;
         QColor border = theme.colors().line;
         if (hovered || pressed)
             border = display::withAlpha(display::brandBlue(), 0.45);
         QColor fill = theme.card().color;
-        if (pressed && !m_pressed.cross)
+        if (pressed && this->pressed().part == 0)
             fill = QColor::fromRgbF(fill.redF() * 0.94 + display::brandBlue().redF() * 0.06,
                                     fill.greenF() * 0.94 + display::brandBlue().greenF() * 0.06,
                                     fill.blueF() * 0.94 + display::brandBlue().blueF() * 0.06);
         theme.paintRoundedBox(&painter, chip.adjusted(0.5, 0.5, -0.5, -0.5), chipHeight / 2, fill, border, 1);
-        if (m_keyboardFocus && hasFocus() && i == m_current)
-            cardparts::paintFocusRing(&painter, chip, chipHeight / 2);
 
         qreal x = chip.left() + kChipPad;
         if (m_kind == Kind::Recent) {
@@ -808,7 +751,7 @@ void SearchChips::paintEvent(QPaintEvent *) {
         if (m_kind == Kind::Recent) {
             const QRectF cross(chip.right() - kCrossPad - kCross, chip.center().y() - kCross / 2, kCross,
                                kCross);
-            if (hovered && m_hovered.cross) {
+            if (isHovered(i, 1)) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(display::withAlpha(grey, 0.18));
                 painter.drawEllipse(cross.adjusted(-3, -3, 3, 3));

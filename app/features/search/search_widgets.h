@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/painted_list.h"
+
 #include "core/widgets/tappable_widget.h"
 
 #include <QList>
@@ -160,9 +162,10 @@ private:
 // A wrapping row of search chips painted as one element, 8 px apart both ways. Recent chips show a history
 // icon, the term and a small cross that removes the term; trending chips show their rank (for the first
 // three) and the term, cut at 240 px. A tap on a chip emits termActivated, a tap on a cross
-// removeRequested. From the keyboard the row is one Tab stop: the arrow keys move between chips, Enter or
-// Space uses the marked one, Delete or Backspace removes a recent one.
-class SearchChips : public QWidget {
+// removeRequested. From the keyboard every chip, and the cross of a recent one, is a Tab stop; the arrow
+// keys move between chips, Home and End to the first and last, Enter or Space uses the marked one, Delete
+// or Backspace removes a recent one.
+class SearchChips : public PaintedList {
     Q_OBJECT
 public:
     enum class Kind { Recent, Hot };
@@ -187,7 +190,13 @@ public:
     QString shownTerm(int index) const;
     int rowCount() const;
     // The chip the keyboard marks.
-    int currentIndex() const { return m_current; }
+    int currentIndex() const { return std::max(0, focusStop().index); }
+
+    int itemCount() const override { return count(); }
+    QRectF itemRect(int index) const override { return chipRect(index); }
+    QRectF partRect(int index, int part) const override;
+    Hit hitAt(const QPointF &position) const override;
+    QString stopName(const Hit &stop) const override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -199,39 +208,27 @@ signals:
     void removeRequested(const QString &term);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void activate(const Hit &hit) override;
+    int partCount(int index) const override;
+    QRectF focusRect(const Hit &stop) const override;
+    qreal focusRadius(const Hit &stop) const override;
+    QRect updateRect(const Hit &) const override { return rect(); }
+    void paintList(QPainter *painter, const QRect &exposed) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    struct Hit {
-        int index = -1;
-        bool cross = false;
-        friend bool operator==(const Hit &, const Hit &) = default;
-    };
     // The chips' rectangles at `width`; the last entry's bottom is the height.
     QList<QRectF> layoutFor(int width) const;
     const QList<QRectF> &rects() const;
     qreal naturalChipWidth(int index) const;
     qreal termRoom(int index, qreal chipWidth) const;
-    Hit hitAt(const QPointF &position) const;
-    void setHovered(Hit hit);
 
     Kind m_kind;
     QStringList m_terms;
     mutable QList<QRectF> m_rects;
     mutable int m_rectsWidth = -1;
-    Hit m_hovered;
-    Hit m_pressed;
-    int m_current = 0;
-    bool m_keyboardFocus = false;
 };
 
 // A thin divider line.
