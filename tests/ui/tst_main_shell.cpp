@@ -29,6 +29,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -171,6 +173,7 @@ private slots:
     void tabStripTaps();
     void activeTabStaysInViewAndNoChipIsCutAtTheStart_data();
     void activeTabStaysInViewAndNoChipIsCutAtTheStart();
+    void tabTooltipShowsMarkupAsText();
     void closingTheActiveMiddleTabActivatesItsNeighbour();
     void contentIsTheActiveArticleOrTheSection_data();
     void contentIsTheActiveArticleOrTheSection();
@@ -470,6 +473,51 @@ void TestMainShell::activeTabStaysInViewAndNoChipIsCutAtTheStart()
         wheel(120);
     QVERIFY2(shownPart(home, strip).size() == home->size(), "wheeling up does not come back to the home chip");
     checkStrip(strip, std::nullopt, "wheeled up");
+}
+
+// A title is shown as the characters it is: a tooltip that Qt took for HTML would load the picture's
+// address (a device such as /dev/zero never ends) on the UI thread at the first hover.
+void TestMainShell::tabTooltipShowsMarkupAsText()
+{
+    QTemporaryDir files;
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString probe = files.filePath(QStringLiteral("probe.png"));
+    QVERIFY(picture.save(probe));
+    const QString title = QStringLiteral("<b>x</b><img src=\"") + QUrl::fromLocalFile(probe).toString() +
+                          QStringLiteral("\"> & more");
+
+    m_h = std::make_unique<H>();
+    m_h->writeIni("[General]\nsettings.language=en\nsettings.onboarded=true\n");
+    QJsonObject hostile = H::article(QStringLiteral("hostile"));
+    hostile.insert(QStringLiteral("title"), title);
+    m_h->backend.route("GET", "/api/v1/feed", H::feedReply({hostile}));
+    m_state = &m_h->load();
+    QVERIFY(m_h->drain());
+    const std::optional<NewsArticle> article = m_state->repository().byId(QStringLiteral("hostile"));
+    QVERIFY(article);
+    m_state->openArticle(*article);
+
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    QWidget *chip = w.shell->tabStrip()->findChild<QWidget *>(QStringLiteral("tabChip:hostile"));
+    QVERIFY(chip);
+    const QPoint at(chip->width() / 2, chip->height() / 2);
+    QHelpEvent hover(QEvent::ToolTip, at, chip->mapToGlobal(at));
+    QCoreApplication::sendEvent(chip, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString shown = QToolTip::text();
+    QToolTip::hideText();
+
+    // Read the tooltip as its label does: as HTML whenever it could be HTML.
+    QTextDocument document;
+    if (Qt::mightBeRichText(shown))
+        document.setHtml(shown);
+    else
+        document.setPlainText(shown);
+    QCOMPARE(document.toPlainText(), title);
+    QVERIFY2(!document.toPlainText().contains(QChar::ObjectReplacementCharacter), "an image is in the tooltip");
 }
 
 void TestMainShell::closingTheActiveMiddleTabActivatesItsNeighbour()

@@ -1,4 +1,5 @@
 #include "page_bar.h"
+#include "plain_tooltip.h"
 
 #include "core/widgets/display_context.h"
 #include "core/widgets/soft_icon_button.h"
@@ -46,7 +47,7 @@ QString PageBar::shownTitle() const {
 }
 
 void PageBar::setBackTooltip(const QString &tooltip) {
-    m_back->setToolTip(tooltip);
+    setPlainToolTip(m_back, tooltip);
     m_back->setAccessibleName(tooltip);
 }
 

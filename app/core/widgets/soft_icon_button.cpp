@@ -1,4 +1,5 @@
 #include "soft_icon_button.h"
+#include "plain_tooltip.h"
 
 #include "display_context.h"
 #include "icons.h"
@@ -14,7 +15,7 @@ SoftIconButton::SoftIconButton(Spec spec, std::function<void()> onTap, QWidget *
     const int side = int(std::ceil(m_spec.size));
     setFixedSize(side, side);
     if (!m_spec.tooltip.isEmpty()) {
-        setToolTip(m_spec.tooltip);
+        setPlainToolTip(this, m_spec.tooltip);
         setAccessibleName(m_spec.tooltip);
     }
 }

@@ -1,4 +1,5 @@
 #include "account_page.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
@@ -592,7 +593,7 @@ bool TileColumn::event(QEvent *event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), text, this);
+            QToolTip::showText(help->globalPos(), plainToolTip(text), this);
         }
         return true;
     }

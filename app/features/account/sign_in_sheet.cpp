@@ -1,4 +1,5 @@
 #include "sign_in_sheet.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "account_page.h"
 #include "sheet_parts.h"
@@ -80,7 +81,7 @@ class BandCloseButton : public TappableWidget {
 public:
     BandCloseButton(const QString &tooltip, std::function<void()> onClose, QWidget *parent)
         : TappableWidget(parent), m_onClose(std::move(onClose)) {
-        setToolTip(tooltip);
+        setPlainToolTip(this, tooltip);
         setAccessibleName(tooltip);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

@@ -1,4 +1,5 @@
 #include "article_screen.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "article_body.h"
 #include "article_comments.h"
@@ -952,7 +953,7 @@ void ArticleScreen::refresh() {
         buildColumn();
         buildToolbarActions();
         if (m_back)
-            m_back->setToolTip(L10n(m_state.language()).t(QStringLiteral("back")));
+            setPlainToolTip(m_back, L10n(m_state.language()).t(QStringLiteral("back")));
     } else {
         if (m_saveShownFilled != m_state.isBookmarked(m_article.id()))
             buildToolbarActions();

@@ -1,4 +1,5 @@
 #include "features/article/article_share.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "core/l10n/l10n.h"
 #include "core/services/article_pdf_service.h"
@@ -199,7 +200,7 @@ public:
         setObjectName(QStringLiteral("shareLink"));
         setFixedHeight(48);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setToolTip(link);
+        setPlainToolTip(this, link);
     }
     const QString &link() const { return m_link; }
     QSize sizeHint() const override { return QSize(320, 48); }

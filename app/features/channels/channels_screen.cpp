@@ -1,4 +1,5 @@
 #include "channels_screen.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "channels_controls.h"
 
@@ -250,8 +251,8 @@ void ChannelsScreen::refreshNow()
     m_title->setText(l10n.t(QStringLiteral("navChannels")));
     if (m_narrow) {
         m_subline->setText(nativeName + dot + l10n.t(QStringLiteral("editionNote")));
-        m_search->setToolTip(l10n.t(QStringLiteral("navSearch")));
-        m_tune->setToolTip(l10n.t(QStringLiteral("sortPopular")) + QStringLiteral(" / ") +
+        setPlainToolTip(m_search, l10n.t(QStringLiteral("navSearch")));
+        setPlainToolTip(m_tune, l10n.t(QStringLiteral("sortPopular")) + QStringLiteral(" / ") +
                            l10n.t(QStringLiteral("sortLatest")));
     } else {
         m_subline->setText(QString::number(total) + QLatin1Char(' ') + l10n.t(QStringLiteral("storyCount")) + dot +

@@ -1,4 +1,5 @@
 #include "mobile_home.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "hero_carousel.h"
 #include "home_controls.h"
@@ -94,9 +95,9 @@ void MobileHeader::refresh(const HomeInputs &in)
     const L10n &l10n = in.l10n;
     const AppState &state = *in.state;
     m_mark->setTagline(l10n.t(QStringLiteral("appTagline")));
-    m_leaderboard->setToolTip(l10n.t(QStringLiteral("trending")));
-    m_search->setToolTip(l10n.t(QStringLiteral("navSearch")));
-    m_bell->setToolTip(l10n.t(QStringLiteral("notifications")));
+    setPlainToolTip(m_leaderboard, l10n.t(QStringLiteral("trending")));
+    setPlainToolTip(m_search, l10n.t(QStringLiteral("navSearch")));
+    setPlainToolTip(m_bell, l10n.t(QStringLiteral("notifications")));
     m_bell->setDot(state.notificationsEnabled());
     m_language->setText(state.language().nativeName());
     m_dateLine->setText(l10n.shortDate(in.now) + QStringLiteral(" · ") + l10n.t(QStringLiteral("editionNote")));

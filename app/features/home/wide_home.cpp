@@ -1,4 +1,5 @@
 #include "wide_home.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "home_controls.h"
 #include "home_sections.h"
@@ -186,7 +187,7 @@ void WideHome::refresh(const HomeInputs &in)
                        QStringLiteral(" · ") + l10n.t(QStringLiteral("editionNote")));
     m_sort->setLabels(l10n.t(QStringLiteral("sortLatest")), l10n.t(QStringLiteral("sortPopular")));
     m_sort->setMostRead(state.mostRead());
-    m_refresh->setToolTip(l10n.t(QStringLiteral("retry")));
+    setPlainToolTip(m_refresh, l10n.t(QStringLiteral("retry")));
 
     QStringList labels;
     for (NewsCategory category : home::stripCategories())

@@ -1,4 +1,5 @@
 #include "radio_bar.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "listen_parts.h"
 
@@ -66,7 +67,7 @@ listen::RoundIconButton *compactButton(const QString &icon, const QString &toolt
     look.iconShare = 0.56;
     auto *button = new listen::RoundIconButton(icon, look, parent);
     button->setAction(std::move(action));
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setAccessibleName(tooltip);
     return button;
 }
@@ -187,7 +188,7 @@ void RadioBar::refresh() {
 
     const auto tip = [&l10n](listen::RoundIconButton *button, const QString &key) {
         const QString text = l10n.t(key);
-        button->setToolTip(text);
+        setPlainToolTip(button, text);
         button->setAccessibleName(text);
     };
     tip(m_retry, QStringLiteral("radioRetry"));

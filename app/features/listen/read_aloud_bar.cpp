@@ -1,4 +1,5 @@
 #include "read_aloud_bar.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "full_player.h"
 #include "listen_parts.h"
@@ -210,7 +211,7 @@ void ReadAloudBar::refresh() {
                       m_voiceLabel + QStringLiteral(" · ") + l10n.t(QStringLiteral("readAloud")), display::grey(theme));
     }
     m_configure->setVisible(failed);
-    m_configure->setToolTip(l10n.t(QStringLiteral("configureTts")));
+    setPlainToolTip(m_configure, l10n.t(QStringLiteral("configureTts")));
     m_configure->setAccessibleName(m_configure->toolTip());
     m_speed->setText(listen::pillSpeedLabel(speech.speed()));
     m_speed->setAccessibleName(l10n.t(QStringLiteral("speed")) + QLatin1Char(' ') + m_speed->text());

@@ -1,4 +1,5 @@
 #include "read_aloud_settings.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "listen_parts.h"
 
@@ -173,7 +174,7 @@ ReadAloudSettingsSheet::ReadAloudSettingsSheet(AppState &state, QWidget *parent)
     refreshLook.size = 38;
     m_refresh = new RoundIconButton(QStringLiteral("refresh"), refreshLook, this);
     m_refresh->setObjectName(QStringLiteral("ttsRefresh"));
-    m_refresh->setToolTip(m_l10n.t(QStringLiteral("refresh")));
+    setPlainToolTip(m_refresh, m_l10n.t(QStringLiteral("refresh")));
     m_refresh->setAction([this] { m_state.detach(m_state.refreshTtsCatalog()); });
     header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     header->addWidget(new SoftIconButton({QStringLiteral("close"), 38, m_l10n.t(QStringLiteral("close")), QColor(), false},
@@ -224,7 +225,7 @@ ReadAloudSettingsSheet::ReadAloudSettingsSheet(AppState &state, QWidget *parent)
     m_slider->setObjectName(QStringLiteral("speedSlider"));
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
         const double value = sliderValue(position);
-        m_slider->setToolTip(shortSpeed(m_state.speechRate()) + QLatin1Char('x'));
+        setPlainToolTip(m_slider, shortSpeed(m_state.speechRate()) + QLatin1Char('x'));
         m_state.setSpeechRate(quarterRound(value));
     });
     speedRow->addWidget(m_minLabel);
@@ -325,7 +326,7 @@ void ReadAloudSettingsSheet::refresh() {
         const double shown = std::clamp(rate, std::min(m_min, m_max), std::max(m_min, m_max));
         m_slider->setValue(int(std::lround((shown - m_min) / (m_max - m_min) * steps)));
     }
-    m_slider->setToolTip(shortSpeed(rate) + QLatin1Char('x'));
+    setPlainToolTip(m_slider, shortSpeed(rate) + QLatin1Char('x'));
     m_minLabel->setText(m_l10n.t(QStringLiteral("slow")) + QLatin1Char(' ') + shortSpeed(m_min) + QLatin1Char('x'));
     m_maxLabel->setText(shortSpeed(m_max) + QStringLiteral("x ") + m_l10n.t(QStringLiteral("fast")));
     m_speed->setText(shortSpeed(rate) + QLatin1Char('x'));

@@ -1,4 +1,5 @@
 #include "reader_tab_strip.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "features/shell/main_shell.h"
 #include "features/shell/shell_parts.h"
@@ -90,7 +91,7 @@ public:
         m_label = label;
         m_selected = selected;
         setProperty("selected", selected); // for tests and accessibility tools
-        setToolTip(m_id.isEmpty() ? QString() : label);
+        setPlainToolTip(this, m_id.isEmpty() ? QString() : label);
         setAccessibleName(label);
         if (resized)
             setFixedWidth(preferredWidth());

@@ -1,4 +1,5 @@
 #include "sidebar.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "features/shell/main_shell.h"
 #include "features/shell/shell_parts.h"
@@ -65,7 +66,7 @@ public:
         setProperty("selected", selected); // for tests and accessibility tools
         setAccessibleName(label);
         if (!m_expanded)
-            setToolTip(label);
+            setPlainToolTip(this, label);
         update();
     }
     bool isSelected() const { return m_selected; }

@@ -1,4 +1,5 @@
 #include "top_bar.h"
+#include "core/widgets/plain_tooltip.h"
 
 #include "core/l10n/l10n.h"
 #include "core/state/app_state.h"
@@ -466,9 +467,9 @@ void TopBar::refresh() {
     m_demo->setText(l10n.t(QStringLiteral("demoMode")));
     m_demo->setVisible(m_wide && !m_state.refreshing() && !m_state.liveContent());
     m_offline->setVisible(m_state.offlineMode());
-    m_offline->setToolTip(l10n.t(QStringLiteral("offlineMode")));
+    setPlainToolTip(m_offline, l10n.t(QStringLiteral("offlineMode")));
     m_offline->setAccessibleName(l10n.t(QStringLiteral("offlineMode")));
-    m_bell->setToolTip(l10n.t(QStringLiteral("notifications")));
+    setPlainToolTip(m_bell, l10n.t(QStringLiteral("notifications")));
     m_bell->setAccessibleName(l10n.t(QStringLiteral("notifications")));
     m_bell->setDot(m_state.notificationsEnabled());
 }
