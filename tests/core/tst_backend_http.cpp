@@ -98,6 +98,9 @@ private slots:
     void clientRules();
     void transportFailuresPerClient_data();
     void transportFailuresPerClient();
+    void oversizedRepliesFailLikeBadBodies_data();
+    void oversizedRepliesFailLikeBadBodies();
+    void replyAtTheCapArrivesWhole();
 
     void sendsHeaderSets();
     void sendsClientKeyOnlyWhenSet_data();
@@ -474,6 +477,69 @@ void TestBackendHttp::transportFailuresPerClient() {
         QVERIFY(outcome.size() > expected.size()); // the description follows the prefix
     } else {
         QCOMPARE(outcome, expected);
+    }
+}
+
+// A well-formed envelope that is merely too long: past the cap every client fails as it does for a body that
+// is not JSON, whether the length was announced or the body simply keeps coming.
+void TestBackendHttp::oversizedRepliesFailLikeBadBodies_data() {
+    QTest::addColumn<Client>("client");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("expected");
+    const struct {
+        const char *name;
+        Client client;
+        const char *expected;
+    } rows[] = {
+        {"content", Client::Content, "Format"},
+        {"account", Client::Account, "Format"},
+        {"interests", Client::Interests, "Interests|兴趣接口返回格式错误（HTTP 200）|200"},
+        {"notifications", Client::Notifications, "Notifications|通知服务返回异常"},
+        {"translation", Client::Translation, "Translation|翻译后台返回了非 JSON 响应（HTTP 200）|-|200"},
+        {"tts", Client::Tts, "Tts|语音合成后台返回了非 JSON 响应（HTTP 200）|-|200"},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("%s, length announced", row.name) << row.client << false << QString::fromUtf8(row.expected);
+        QTest::addRow("%s, chunked", row.name) << row.client << true << QString::fromUtf8(row.expected);
+    }
+}
+
+namespace {
+
+// {"code":0,"data":{"pad":"xx…"}} of exactly `size` bytes.
+QByteArray paddedEnvelope(qsizetype size) {
+    const QByteArray head = R"({"code":0,"data":{"pad":")";
+    const QByteArray tail = R"("}})";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+} // namespace
+
+void TestBackendHttp::oversizedRepliesFailLikeBadBodies() {
+    QFETCH(Client, client);
+    QFETCH(bool, chunked);
+    QFETCH(QString, expected);
+    FakeReply reply = FakeReply::raw(200, paddedEnvelope(BackendHttp::kMaxReplyBytes + 1024 * 1024),
+                                     "application/octet-stream");
+    reply.chunked = chunked;
+    m_backend->route("GET", kProbe, reply);
+    m_backend->route("POST", kProbe, reply);
+    BackendHttp http(m_backend->baseUrl(), 20s);
+    QCOMPARE(describeContent(awaitTask(callClientRule(http, client), 30s)), expected);
+}
+
+void TestBackendHttp::replyAtTheCapArrivesWhole() {
+    const QByteArray body = paddedEnvelope(BackendHttp::kMaxReplyBytes);
+    for (const bool chunked : {false, true}) {
+        FakeReply reply = FakeReply::raw(200, body, "application/octet-stream");
+        reply.chunked = chunked;
+        m_backend->route("GET", kProbe, reply);
+        BackendHttp http(m_backend->baseUrl(), 20s);
+        const auto outcome = awaitTask(http.get(kProbe), 30s);
+        QVERIFY(outcome.succeeded());
+        QVERIFY(!outcome.value->oversized);
+        QCOMPARE(outcome.value->body.size(), body.size());
+        QVERIFY(outcome.value->body == body);
     }
 }
 

@@ -171,6 +171,18 @@ void FakeBackend::State::handle(const httplib::Request &request, httplib::Respon
     // A content provider with a known length is never compressed by the library (a plain body would be, since
     // the client accepts gzip and brotli), and it is what lets the body trickle or break off.
     const auto body = std::make_shared<QByteArray>(reply.body);
+    if (reply.chunked) {
+        response.set_chunked_content_provider(
+            reply.contentType.toStdString(), [body](size_t offset, httplib::DataSink &sink) {
+                if (offset >= size_t(body->size())) {
+                    sink.done();
+                    return true;
+                }
+                const size_t count = std::min<size_t>(64 * 1024, size_t(body->size()) - offset);
+                return sink.write(body->constData() + offset, count);
+            });
+        return;
+    }
     response.set_content_provider(size_t(body->size()), reply.contentType.toStdString(),
                                   [this, body, reply](size_t offset, size_t length, httplib::DataSink &sink) {
                                       size_t count = length;

@@ -22,7 +22,8 @@
 //
 // Routes match the raw path as sent (percent-encoding intact), without the query. Unknown routes answer 404
 // with an envelope {"code":404,"data":null,"message":"not found"}. Bodies are always sent as they were
-// scripted, never compressed, with a Content-Length.
+// scripted, never compressed (a chunked one only when its type is not text or JSON), with a Content-Length
+// unless `chunked`.
 
 struct FakeReply {
     int status = 200;
@@ -37,6 +38,8 @@ struct FakeReply {
     qsizetype cutAfter = -1;
     // Close the connection without sending a single byte.
     bool closeWithoutReply = false;
+    // Send the body in chunks without announcing its length.
+    bool chunked = false;
 
     static FakeReply raw(int status, QByteArray body, QByteArray contentType = "application/json");
     // {"code":…,"data":…,"message":…}; `message` is left out when undefined.

@@ -55,6 +55,52 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     }
 }
 
+// Reads a reply's body while it arrives and aborts the reply once it is announced or found to be longer than
+// BackendHttp::kMaxReplyBytes; the part read so far is dropped then.
+class ReplyReader {
+public:
+    explicit ReplyReader(QNetworkReply *reply) : m_reply(reply) {
+        m_connections[0] = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > BackendHttp::kMaxReplyBytes)
+                refuse();
+        });
+        m_connections[1] = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
+    }
+    ~ReplyReader() { stop(); }
+    ReplyReader(const ReplyReader &) = delete;
+    ReplyReader &operator=(const ReplyReader &) = delete;
+
+    void take() {
+        if (m_oversized)
+            return;
+        if (m_body.size() + m_reply->bytesAvailable() > BackendHttp::kMaxReplyBytes) {
+            refuse();
+            return;
+        }
+        m_body += m_reply->readAll();
+    }
+    void stop() {
+        for (QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    bool oversized() const { return m_oversized; }
+    const QByteArray &body() const { return m_body; }
+
+private:
+    void refuse() {
+        m_oversized = true;
+        m_body = QByteArray();
+        stop();
+        m_reply->abort();
+    }
+
+    QNetworkReply *m_reply;
+    QByteArray m_body;
+    bool m_oversized = false;
+    QMetaObject::Connection m_connections[2];
+};
+
 bool hasLineBreak(const QByteArray &text) {
     return text.contains('\r') || text.contains('\n') || text.contains('\0');
 }
@@ -163,15 +209,25 @@ QCoro::Task<BackendReply> BackendHttp::send(Method method, QString path, Query q
     // No reply is kept in a member: overlapping calls each wait on their own.
     std::unique_ptr<QNetworkReply, DeleteLater> reply(method == Method::Get ? m_network->get(request)
                                                                             : m_network->post(request, body));
+    // The body is taken as it arrives, so that QNAM never holds more than a piece of it, and counted, so that
+    // a reply of any length costs at most kMaxReplyBytes.
+    ReplyReader reader(reply.get());
     // One limit for the whole exchange. QNetworkRequest::setTransferTimeout would only limit inactivity, so
     // a body trickling in byte by byte could run on for ever.
     const bool finished = co_await qCoro(reply.get()).waitForFinished(m_timeLimit);
     if (!finished) {
+        reader.stop();
         reply->abort();
         throw TransportError(TransportError::Kind::Timeout, timeoutText(m_timeLimit));
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reader.oversized() && status.isValid()) {
+        BackendReply answer;
+        answer.status = status.toInt();
+        answer.oversized = true;
+        co_return answer;
+    }
     if (!status.isValid() || isTransportFailure(reply->error())) {
         const QString description = reply->error() == QNetworkReply::NoError
                                         ? QStringLiteral("连接中断，没有收到回复")
@@ -181,7 +237,9 @@ QCoro::Task<BackendReply> BackendHttp::send(Method method, QString path, Query q
 
     BackendReply answer;
     answer.status = status.toInt();
-    answer.body = reply->readAll();
+    reader.take();
+    answer.oversized = reader.oversized();
+    answer.body = reader.body();
     const auto rawHeaders = reply->rawHeaderPairs();
     answer.headers.reserve(rawHeaders.size());
     for (const auto &[name, value] : rawHeaders)

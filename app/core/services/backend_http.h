@@ -30,6 +30,9 @@
 //   aborted and TransportError (Kind::Timeout) is raised;
 // - a reply that carries an HTTP status is returned whatever the status (the client's rule decides); a
 //   refused, reset or broken connection raises TransportError (Kind::Connection);
+// - a body longer than kMaxReplyBytes is not read further: the request is aborted as soon as the length is
+//   announced or passed, and the reply comes back with its status, an empty body and `oversized` set, so
+//   that every client fails it with its own text for a body that is not JSON;
 // - a header value holding a line break (a token taken from a reply, say) is refused with RequestError
 //   before anything is sent, so it cannot add headers of its own;
 // - nothing is logged: bodies and headers carry tokens and passwords.
@@ -56,6 +59,8 @@ class QNetworkAccessManager;
 struct BackendReply {
     int status = 0;
     QByteArray body; // the raw bytes as received
+    // The body passed kMaxReplyBytes and was dropped unread.
+    bool oversized = false;
     QList<std::pair<QByteArray, QByteArray>> headers;
 
     // The value of a reply header, names compared without regard to case; empty when absent.
@@ -88,6 +93,10 @@ private:
 class BackendHttp {
 public:
     enum class Method { Get, Post };
+
+    // Far above any real reply (a page of 50 articles is about 1.2 MB, a chunk of speech a few hundred KB),
+    // far below what would hurt: every reply is held whole in memory while it is read.
+    static constexpr qint64 kMaxReplyBytes = 16ll * 1024 * 1024;
 
     // `baseAddress` as ApiConfig::resolve gives it; `clientKey` is trimmed and sent only when not blank.
     BackendHttp(QString baseAddress, std::chrono::milliseconds timeLimit, QString clientKey = {});

@@ -35,6 +35,12 @@ QJsonObject decodeServiceReply(const BackendReply &reply, QString (*notJsonMessa
 
 } // namespace
 
+Envelope parseEnvelope(const BackendReply &reply) {
+    if (reply.oversized)
+        throw FormatError(QStringLiteral("回复超过 %1 MiB，已中止").arg(BackendHttp::kMaxReplyBytes / (1024 * 1024)));
+    return Envelope::parse(reply.body);
+}
+
 QString contentHttpMessage(int status) {
     return QStringLiteral("内容接口 HTTP %1").arg(status);
 }
@@ -56,7 +62,7 @@ QString accountFailedMessage(int status) {
 }
 
 QJsonObject decodeAccountReply(const BackendReply &reply) {
-    const Envelope envelope = Envelope::parse(reply.body);
+    const Envelope envelope = parseEnvelope(reply);
     if (!envelope.isObject())
         throw AuthException(kAccountFormatError, 0);
     if (reply.status < 400 && envelope.codeIsZero()) {

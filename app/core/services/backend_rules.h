@@ -18,6 +18,11 @@
 
 namespace backend {
 
+// The reply's envelope. FormatError when the body is not JSON, or when it was dropped for passing
+// BackendHttp::kMaxReplyBytes (its description says so; for the rules that only test whether the body parses,
+// the empty body of such a reply is not JSON either).
+Envelope parseEnvelope(const BackendReply &reply);
+
 // ---- Content ----------------------------------------------------------------------------------------------
 // Each content call applies these itself (the feed retries, several calls swallow failures). Transport and
 // format failures pass through unconverted.

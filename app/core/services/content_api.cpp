@@ -120,9 +120,9 @@ RequestHeaders jsonHeaders() {
     return headers;
 }
 
-RecommendationPreferences readPreferences(const QByteArray &body) {
+RecommendationPreferences readPreferences(const BackendReply &reply) {
     RecommendationPreferences preferences;
-    const QJsonValue data = Envelope::parse(body).data();
+    const QJsonValue data = parseEnvelope(reply).data();
     if (!data.isObject())
         return preferences;
     const QJsonObject object = data.toObject();
@@ -138,7 +138,7 @@ RecommendationPreferences readPreferences(const QByteArray &body) {
 QJsonValue plainData(const BackendReply &reply) {
     if (!contentStatusOk(reply))
         return {};
-    const Envelope envelope = Envelope::parse(reply.body);
+    const Envelope envelope = parseEnvelope(reply);
     if (!envelope.isObject())
         return {};
     return envelope.data();
@@ -373,7 +373,7 @@ QCoro::Task<PersonalizedFeed> ContentApiClient::fetchPersonalizedFeed(AppLanguag
     const BackendReply reply = co_await m_http.get(kPersonalizedPath, query, std::move(headers));
     if (!contentStatusOk(reply))
         throw ContentApiException(personalizedHttpMessage(reply.status));
-    const Envelope envelope = Envelope::parse(reply.body);
+    const Envelope envelope = parseEnvelope(reply);
     if (!contentEnvelopeOk(envelope))
         throw ContentApiException(envelope.messageOr(kPersonalizedError));
     const QJsonValue data = envelope.data();
@@ -397,7 +397,7 @@ QCoro::Task<QList<NewsChannel>> ContentApiClient::fetchChannels(AppLanguage lang
     QList<NewsChannel> channels;
     if (!contentStatusOk(reply))
         co_return channels;
-    const Envelope envelope = Envelope::parse(reply.body);
+    const Envelope envelope = parseEnvelope(reply);
     const QJsonValue data = envelope.data();
     if (!contentEnvelopeOk(envelope) || !data.isArray())
         co_return channels;
@@ -493,7 +493,7 @@ QCoro::Task<RecommendationPreferences> ContentApiClient::fetchRecommendationPref
     const BackendReply reply = co_await m_http.get(kPreferencesPath, {}, std::move(headers));
     if (!contentStatusOk(reply))
         throw ContentApiException(preferencesHttpMessage(reply.status));
-    co_return readPreferences(reply.body);
+    co_return readPreferences(reply);
 }
 
 QCoro::Task<RecommendationPreferences>
@@ -509,7 +509,7 @@ ContentApiClient::updateRecommendationPreferences(QString token, std::optional<b
     const BackendReply reply = co_await m_http.post(kPreferencesPath, body.toJson(), std::move(headers));
     if (!contentStatusOk(reply))
         throw ContentApiException(preferencesSaveHttpMessage(reply.status));
-    co_return readPreferences(reply.body);
+    co_return readPreferences(reply);
 }
 
 QCoro::Task<QStringList> ContentApiClient::fetchSearchHistory(QString token) {
