@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<SecureStorage::Status>)
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -97,34 +101,51 @@ private slots:
     }
 
     void sessionToken_data() {
+        using Status = SecureStorage::Status;
         QTest::addColumn<QByteArray>("legacyLine"); // the "account.token" line of the preferences
         QTest::addColumn<QString>("secureToken");   // already in the secure store ("" none)
-        QTest::addColumn<bool>("secureStoreWorks");
+        QTest::addColumn<std::optional<Status>>("storeAnswers"); // every operation of the store; none: it works
+        QTest::addColumn<std::optional<Status>>("writeAnswers"); // writes alone; none: they work
         QTest::addColumn<QString>("expectedToken"); // "" signed out
         QTest::addColumn<bool>("legacyStaysStored");
         QTest::addColumn<QString>("expectedSecure"); // in the secure store afterwards ("" none)
+        QTest::addColumn<bool>("libraryStaysStored");
 
+        const std::optional<Status> works;
         QTest::newRow("legacy moved to the secure store")
-            << QByteArray("account.token=legacy-1\n") << "" << true << "legacy-1" << false << "legacy-1";
-        // The secure store refuses the token: the plain copy is kept so the next start still finds it, and
-        // this run is signed in with it.
-        QTest::newRow("secure store refuses: legacy kept")
-            << QByteArray("account.token=legacy-1\n") << "" << false << "legacy-1" << true << "";
+            << QByteArray("account.token=legacy-1\n") << "" << works << works << "legacy-1" << false << "legacy-1"
+            << true;
+        // The secure store answers but refuses the token: the plain copy is kept so the next start still finds
+        // it, and this run is signed in with it.
+        QTest::newRow("secure store refuses the write: legacy kept")
+            << QByteArray("account.token=legacy-1\n") << "" << works << std::optional(Status::Failed)
+            << "legacy-1" << true << "" << true;
         QTest::newRow("empty legacy left and ignored")
-            << QByteArray("account.token=\n") << "" << true << "" << true << "";
+            << QByteArray("account.token=\n") << "" << works << works << "" << true << "" << false;
         QTest::newRow("secure token wins, legacy untouched")
-            << QByteArray("account.token=legacy-1\n") << "secure-1" << true << "secure-1" << true
-            << "secure-1";
-        QTest::newRow("no token anywhere") << QByteArray() << "" << true << "" << false << "";
+            << QByteArray("account.token=legacy-1\n") << "secure-1" << works << works << "secure-1" << true
+            << "secure-1" << true;
+        QTest::newRow("no token anywhere") << QByteArray() << "" << works << works << "" << false << "" << false;
+        // No answer from the store is not "signed out": nothing stored is touched, this run is signed out.
+        QTest::newRow("store unavailable, library kept")
+            << QByteArray() << "" << std::optional(Status::Unavailable) << works << "" << false << "" << true;
+        QTest::newRow("store unavailable, legacy left alone")
+            << QByteArray("account.token=legacy-1\n") << "" << std::optional(Status::Unavailable) << works << ""
+            << true << "" << true;
+        QTest::newRow("store failing, library kept")
+            << QByteArray() << "" << std::optional(Status::Failed) << works << "" << false << "" << true;
     }
 
     void sessionToken() {
+        using Status = SecureStorage::Status;
         QFETCH(QByteArray, legacyLine);
         QFETCH(QString, secureToken);
-        QFETCH(bool, secureStoreWorks);
+        QFETCH(std::optional<Status>, storeAnswers);
+        QFETCH(std::optional<Status>, writeAnswers);
         QFETCH(QString, expectedToken);
         QFETCH(bool, legacyStaysStored);
         QFETCH(QString, expectedSecure);
+        QFETCH(bool, libraryStaysStored);
 
         AppStateHarness h;
         h.writeIni("[General]\n" + legacyLine +
@@ -132,8 +153,8 @@ private slots:
                    "library.searches=climate\n");
         if (!secureToken.isEmpty())
             h.platform.secureStorage->values.insert(kTokenKey, secureToken);
-        if (!secureStoreWorks)
-            h.platform.secureStorage->forcedStatus = SecureStorage::Status::Unavailable;
+        h.platform.secureStorage->forcedStatus = storeAnswers;
+        h.platform.secureStorage->forcedWriteStatus = writeAnswers;
 
         AppState &state = h.load();
         QCOMPARE(state.token().value_or(QString()), expectedToken);
@@ -141,13 +162,34 @@ private slots:
         QCOMPARE(h.platform.secureStorage->values.value(kTokenKey), expectedSecure);
 
         const bool signedIn = !expectedToken.isEmpty();
-        // A signed-in reader keeps the library; without a token it is erased, in memory and stored.
+        // A signed-out run shows no library; what is stored goes only when the store said there is no token.
         QCOMPARE(state.bookmarks(), (signedIn ? QStringList{"a1", "a2"} : QStringList{}));
         QCOMPARE(state.recentSearches(), (signedIn ? QStringList{"climate"} : QStringList{}));
-        QCOMPARE(h.store().readBookmarks().isEmpty(), !signedIn);
-        QCOMPARE(h.iniText().contains("library."), signedIn);
+        QCOMPARE(h.store().readBookmarks(), (libraryStaysStored ? QStringList{"a1", "a2"} : QStringList{}));
+        QCOMPARE(h.store().readSearches(), (libraryStaysStored ? QStringList{"climate"} : QStringList{}));
+        QCOMPARE(h.iniText().contains("library."), libraryStaysStored);
         if (!legacyStaysStored)
             QVERIFY(!h.iniText().contains("account.token"));
+    }
+
+    // Three starts, with the keyring, without it, with it again: the library of the first is there at the
+    // third.
+    void keyringOutageKeepsTheLibrary() {
+        AppStateHarness h;
+        h.writeIni("[General]\nlibrary.bookmarks=a1, a2\nlibrary.searches=climate\n");
+        h.platform.secureStorage->values.insert(kTokenKey, QStringLiteral("secure-1"));
+        QCOMPARE(h.load().bookmarks(), (QStringList{"a1", "a2"}));
+        h.release();
+
+        h.platform.secureStorage->forcedStatus = SecureStorage::Status::Unavailable;
+        QVERIFY(!h.load().token());
+        h.release();
+
+        h.platform.secureStorage->forcedStatus.reset();
+        AppState &third = h.load();
+        QCOMPARE(third.token(), std::optional<QString>(QStringLiteral("secure-1")));
+        QCOMPARE(third.bookmarks(), (QStringList{"a1", "a2"}));
+        QCOMPARE(third.recentSearches(), QStringList{"climate"});
     }
 
     void sessionIdIsNewForEveryStart() {

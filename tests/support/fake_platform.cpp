@@ -178,6 +178,8 @@ QCoro::Task<SecureStorage::Status> FakeSecureStorage::write(QString key, QString
     log.append(QStringLiteral("write:") + key);
     if (forcedStatus)
         co_return *forcedStatus;
+    if (forcedWriteStatus)
+        co_return *forcedWriteStatus;
     values.insert(key, value);
     co_return Status::Ok;
 }

@@ -105,6 +105,8 @@ public:
     QHash<QString, QString> values;
     // When set, every operation answers with this status and changes nothing.
     std::optional<Status> forcedStatus;
+    // When set, writes alone answer with this status (a store that reads but will not take a value).
+    std::optional<Status> forcedWriteStatus;
     QStringList log; // "read:key", "write:key", "remove:key"
 };
 

@@ -14,21 +14,37 @@ std::optional<QString> usable(const QString &token)
 
 SecureTokenStore::SecureTokenStore(SecureStorage *storage) : m_storage(storage) {}
 
-QCoro::Task<std::optional<QString>> SecureTokenStore::read()
+QCoro::Task<SecureTokenStore::Lookup> SecureTokenStore::lookup()
 {
+    using Outcome = Lookup::Outcome;
+    const auto answer = [](const QString &value) {
+        std::optional<QString> token = usable(value);
+        return token ? Lookup{Outcome::Found, std::move(token)} : Lookup{Outcome::Absent, std::nullopt};
+    };
     if (m_memoryToken)
-        co_return usable(*m_memoryToken);
+        co_return answer(*m_memoryToken);
     if (!m_storage)
-        co_return std::nullopt;
+        co_return Lookup{};
     try {
         const SecureStorage::ReadResult result = co_await m_storage->read(QString::fromLatin1(kKey));
-        if (result.status != SecureStorage::Status::Ok)
-            co_return std::nullopt;
-        co_return usable(result.value);
+        switch (result.status) {
+        case SecureStorage::Status::Ok:
+            co_return answer(result.value);
+        case SecureStorage::Status::NotFound:
+            co_return Lookup{Outcome::Absent, std::nullopt};
+        case SecureStorage::Status::Unavailable:
+        case SecureStorage::Status::Failed:
+            break;
+        }
     } catch (...) {
         // A plugin that throws is a failing store like any other.
-        co_return std::nullopt;
     }
+    co_return Lookup{};
+}
+
+QCoro::Task<std::optional<QString>> SecureTokenStore::read()
+{
+    co_return (co_await lookup()).token;
 }
 
 QCoro::Task<bool> SecureTokenStore::write(QString token)

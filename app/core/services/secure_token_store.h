@@ -18,8 +18,18 @@ class SecureTokenStore {
 public:
     static constexpr char kKey[] = "tidranews.auth.token";
 
+    // What asking for the token found. Only `Absent` is an answer that there is none: a store that is missing,
+    // locked, crashed or failing says nothing about the session.
+    struct Lookup {
+        enum class Outcome { Found, Absent, Unavailable };
+        Outcome outcome = Outcome::Unavailable;
+        std::optional<QString> token; // trimmed; set only when Found
+    };
+
     // `storage` may be null: no secret store on this platform. It must outlive the store.
     explicit SecureTokenStore(SecureStorage *storage);
+
+    QCoro::Task<Lookup> lookup();
 
     // The stored token, trimmed; nothing when none is stored, when it is blank, or when the store fails.
     QCoro::Task<std::optional<QString>> read();

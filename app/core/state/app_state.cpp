@@ -101,9 +101,14 @@ QCoro::Task<std::unique_ptr<AppState>> AppState::load(PlatformRegistry &registry
         setup.clock ? ContentRepository({buildDemoArticles(clock()), std::nullopt}) : ContentRepository();
     std::unique_ptr<AppState> state(new AppState(std::move(*store), std::move(demo), registry, setup));
 
-    state->m_token = co_await state->m_tokenStore->read();
+    const SecureTokenStore::Lookup stored = co_await state->m_tokenStore->lookup();
+    state->m_token = stored.token;
+    // A secret store that could not be asked (none on the bus, a locked or crashed keyring) says nothing about
+    // the session: this run is signed out, and the library and any plain legacy token wait, untouched, for a
+    // start at which the store answers.
+    const bool storeAnswered = stored.outcome != SecureTokenStore::Lookup::Outcome::Unavailable;
 
-    if (!state->m_token) {
+    if (!state->m_token && storeAnswered) {
         const std::optional<QString> legacy = state->m_store.readAuthToken();
         if (legacy && !legacy->isEmpty()) {
             // The plain copy goes only once the secure store really holds the token: when the store
@@ -119,7 +124,8 @@ QCoro::Task<std::unique_ptr<AppState>> AppState::load(PlatformRegistry &registry
 
     if (!state->m_token) {
         // No session, no library on this machine.
-        co_await state->m_store.clearLibrary();
+        if (storeAnswered)
+            co_await state->m_store.clearLibrary();
         state->m_bookmarks.clear();
         state->m_history.clear();
         state->m_recentSearches.clear();
