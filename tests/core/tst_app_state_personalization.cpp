@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -157,6 +158,43 @@ private slots:
         QCOMPARE(event.value("session").toString(), state.sessionId());
         // The articles stay as they were.
         QCOMPARE(ids(state.repository().articles()), articlesBefore);
+    }
+
+    // A reply of more advertisements than any screen shows: the first kMaxAds are installed, each is
+    // reported once, and the reports go out a few at a time instead of all at once.
+    void advertisementFloodIsBoundedAndReportedAFewAtATime() {
+        H h;
+        QStringList offered;
+        for (int i = 0; i < ContentApiClient::kMaxAds + 50; ++i)
+            offered.append(QStringLiteral("cr-%1").arg(i));
+        h.backend.route("GET", "/api/v1/ads", adsReply(offered));
+        auto inFlight = std::make_shared<std::atomic<int>>(0);
+        auto mostInFlight = std::make_shared<std::atomic<int>>(0);
+        h.backend.route("POST", "/api/v1/ads/events", [=](const FakeRequest &) {
+            const int now = ++*inFlight;
+            int seen = mostInFlight->load();
+            while (now > seen && !mostInFlight->compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(5ms);
+            --*inFlight;
+            return FakeReply::envelope(0, QJsonValue::Null);
+        });
+        AppState &state = loadState(h, false);
+        *mostInFlight = 0;
+
+        QVERIFY(H::awaitDone(state.refreshAds(QStringLiteral("tech"))));
+        const QStringList installed = offered.mid(0, ContentApiClient::kMaxAds);
+        QCOMPARE(adIds(state.repository()), installed);
+        QVERIFY(h.drain(30000));
+        QStringList expected;
+        for (const QString &id : installed)
+            expected.append(QStringLiteral("impression:") + id);
+        QStringList reported = adEvents(h.backend);
+        reported.sort();
+        expected.sort();
+        QCOMPARE(reported, expected);
+        QVERIFY2(mostInFlight->load() >= 1 && mostInFlight->load() <= 4,
+                 qPrintable(QString::number(mostInFlight->load())));
     }
 
     void emptyOrFailedAdvertisementAnswerBringsBackTheBuiltInOnes_data() {

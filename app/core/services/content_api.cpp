@@ -435,6 +435,8 @@ QCoro::Task<QList<AdCreative>> ContentApiClient::fetchAds(AppLanguage language, 
             co_return ads;
         const QString base = root();
         for (const QJsonValue &element : data.toArray()) {
+            if (ads.size() == kMaxAds)
+                break;
             if (!element.isObject())
                 continue;
             if (std::optional<AdCreative> ad = AdCreative::fromJson(element.toObject(), base, code))

@@ -93,8 +93,12 @@ public:
     // The channel tree; empty for any answer that is not a success.
     QCoro::Task<QList<NewsChannel>> fetchChannels(AppLanguage language);
 
-    // The advertisements of the home slot; `section` and `session` are sent when not empty. Never raises:
-    // every failure gives an empty list.
+    // The most advertisements one reply installs; the rest are dropped. Every one installed is shown somewhere
+    // and asks for an impression report, and a screen needs a handful.
+    static constexpr int kMaxAds = 200;
+
+    // The advertisements of the home slot, at most kMaxAds, in the reply's order; `section` and `session` are
+    // sent when not empty. Never raises: every failure gives an empty list.
     QCoro::Task<QList<AdCreative>> fetchAds(AppLanguage language, QString section, QString session);
 
     // Reports an impression or a click (`type` "impression" or "click"). Never raises.

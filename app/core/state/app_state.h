@@ -61,6 +61,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -422,6 +423,15 @@ private:
 
     // ---- Content ----
     QCoro::Task<QList<NewsChannel>> loadChannels(AppLanguage language);
+    // Impression reports go out a few at a time: each advertisement refresh asks for one per advertisement,
+    // and a reply of thousands would otherwise start thousands of requests at once on the UI thread.
+    static constexpr int kReportsInFlight = 4;
+    // Beyond this many waiting, new reports are dropped (a backend that never answers would grow the queue by
+    // a whole advertisement list with every section switch).
+    static constexpr int kMaxWaitingReports = 4 * ContentApiClient::kMaxAds;
+    void queueReport(std::function<QCoro::Task<void>()> send);
+    void sendWaitingReports();
+    QCoro::Task<void> sendReport(std::function<QCoro::Task<void>()> send);
     // The repository holds at least one article with a text of the current language.
     bool showsLanguage() const;
 
@@ -490,6 +500,9 @@ private:
     std::optional<AccountProfile> m_profile;
     QString m_sessionId;
     int m_adRequestSerial = 0;
+    // Impression reports waiting to be sent, oldest first, and how many are being sent now.
+    QList<std::function<QCoro::Task<void>()>> m_waitingReports;
+    int m_reportsInFlight = 0;
     QList<NewsArticle> m_personalizedFeed;
     bool m_personalizationEnabled = true;
     bool m_adPersonalizationEnabled = false;

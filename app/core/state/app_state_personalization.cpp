@@ -123,13 +123,40 @@ QCoro::Task<void> AppState::refreshAds(QString section) {
         emit changed();
 
         for (const AdCreative &ad : ads) {
-            if (!ad.creativeId().isEmpty())
-                detach(m_contentApi->trackAdEvent(ad.creativeId(), code, m_sessionId, ad.slot(),
-                                                  QStringLiteral("impression")));
+            if (ad.creativeId().isEmpty())
+                continue;
+            queueReport([this, ad, code] {
+                return m_contentApi->trackAdEvent(ad.creativeId(), code, m_sessionId, ad.slot(),
+                                                  QStringLiteral("impression"));
+            });
         }
     } catch (...) {
         // Advertisements are never worth a failure: the ones shown stay.
     }
+}
+
+void AppState::queueReport(std::function<QCoro::Task<void>()> send) {
+    if (m_waitingReports.size() >= kMaxWaitingReports)
+        return;
+    m_waitingReports.append(std::move(send));
+    sendWaitingReports();
+}
+
+void AppState::sendWaitingReports() {
+    while (m_reportsInFlight < kReportsInFlight && !m_waitingReports.isEmpty()) {
+        ++m_reportsInFlight;
+        detach(sendReport(m_waitingReports.takeFirst()));
+    }
+}
+
+QCoro::Task<void> AppState::sendReport(std::function<QCoro::Task<void>()> send) {
+    try {
+        co_await send();
+    } catch (...) {
+        // A report that could not be sent is not sent again.
+    }
+    --m_reportsInFlight;
+    sendWaitingReports();
 }
 
 QCoro::Task<void> AppState::trackAdClick(AdCreative ad) {
