@@ -1,6 +1,7 @@
 #include "audio_player_plugin.h"
 
 #include "core/platform/platform_registry.h"
+#include "media_backend.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -8,8 +9,7 @@
 
 void MultimediaAudioPlayer::selectBackend()
 {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    selectMediaBackend();
 }
 
 QUrl MultimediaAudioPlayer::assetUrl(const QString &assetPath)
@@ -337,3 +337,12 @@ void registerAudioPlayerPlugin(const PluginRegistrar &registrar)
     MultimediaAudioPlayer::selectBackend();
     registrar.registry().setAudioPlayerFactory([] { return std::make_unique<MultimediaAudioPlayer>(); });
 }
+
+#ifdef _WIN32
+#include "engine_registrar.h"
+
+extern "C" void RegisterAudioPlayerPlugin(EnginePluginRegistrarRef registrar)
+{
+    registerThroughEngine(registrar, registerAudioPlayerPlugin);
+}
+#endif

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin_export.h"
+
 #include "core/platform/audio_player.h"
 
 #include <QObject>
@@ -10,8 +12,7 @@ class PluginRegistrar;
 class QAudioOutput;
 class QBuffer;
 
-// AudioPlayer over QtMultimedia. Always on the GStreamer backend: Qt 6.4's FFmpeg backend hangs without an
-// audio device and blocks the GUI thread on slow sources.
+// AudioPlayer over QtMultimedia, on the backend of media_backend.h.
 //
 // Completion, failure and start are delivered from the event loop, never from inside the media player's own
 // signal handlers, so a listener may stop the player or give it a new source right away. Events of a source
@@ -40,7 +41,7 @@ public:
 
     // The resource URL an asset name is played from ("assets/x.wav" -> "qrc:/assets/x.wav").
     static QUrl assetUrl(const QString &assetPath);
-    // Select the GStreamer backend unless the environment already names one; must run before the first
+    // Select kMediaBackend unless the environment already names one; must run before the first
     // QMediaPlayer of the process exists.
     static void selectBackend();
 
@@ -74,4 +75,4 @@ private:
     bool m_broken = false; // the current player reported an error and waits to be replaced
 };
 
-void registerAudioPlayerPlugin(const PluginRegistrar &registrar);
+TIDRANEWS_PLUGIN_EXPORT void registerAudioPlayerPlugin(const PluginRegistrar &registrar);

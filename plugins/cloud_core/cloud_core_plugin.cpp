@@ -58,3 +58,12 @@ void registerCloudCorePlugin(const PluginRegistrar &registrar)
 {
     registrar.registry().setCloudCore(std::make_shared<DesktopCloudCore>());
 }
+
+#ifdef _WIN32
+#include "engine_registrar.h"
+
+extern "C" void RegisterCloudCorePlugin(EnginePluginRegistrarRef registrar)
+{
+    registerThroughEngine(registrar, registerCloudCorePlugin);
+}
+#endif

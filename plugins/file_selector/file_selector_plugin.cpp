@@ -25,3 +25,12 @@ void registerFileSelectorPlugin(const PluginRegistrar &registrar)
 {
     registrar.registry().setFileSelector(std::make_shared<DesktopFileSelector>());
 }
+
+#ifdef _WIN32
+#include "engine_registrar.h"
+
+extern "C" void RegisterFileSelectorPlugin(EnginePluginRegistrarRef registrar)
+{
+    registerThroughEngine(registrar, registerFileSelectorPlugin);
+}
+#endif

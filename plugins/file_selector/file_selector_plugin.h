@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin_export.h"
+
 #include "core/platform/file_selector.h"
 
 class PluginRegistrar;
@@ -10,4 +12,4 @@ public:
     QCoro::Task<std::optional<QString>> getSaveLocation(QString suggestedName, QStringList extensions) override;
 };
 
-void registerFileSelectorPlugin(const PluginRegistrar &registrar);
+TIDRANEWS_PLUGIN_EXPORT void registerFileSelectorPlugin(const PluginRegistrar &registrar);

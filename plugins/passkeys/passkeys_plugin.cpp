@@ -125,3 +125,12 @@ void registerPasskeysPlugin(const PluginRegistrar &registrar)
     registrar.registry().setPasskeys(std::make_shared<PlatformPasskeys>(PlatformPasskeys::systemAuthenticator(),
                                                                        PlatformPasskeys::buildPolicy()));
 }
+
+#ifdef _WIN32
+#include "engine_registrar.h"
+
+extern "C" void RegisterPasskeysPlugin(EnginePluginRegistrarRef registrar)
+{
+    registerThroughEngine(registrar, registerPasskeysPlugin);
+}
+#endif

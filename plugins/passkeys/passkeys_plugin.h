@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin_export.h"
+
 #include "authenticator.h"
 #include "core/platform/passkeys.h"
 #include "webauthn_client.h"
@@ -29,4 +31,4 @@ private:
     webauthn::RelyingPartyPolicy m_policy;
 };
 
-void registerPasskeysPlugin(const PluginRegistrar &registrar);
+TIDRANEWS_PLUGIN_EXPORT void registerPasskeysPlugin(const PluginRegistrar &registrar);

@@ -85,3 +85,12 @@ void registerSecureStoragePlugin(const PluginRegistrar &registrar)
 {
     registrar.registry().setSecureStorage(std::make_shared<KeychainSecureStorage>());
 }
+
+#ifdef _WIN32
+#include "engine_registrar.h"
+
+extern "C" void RegisterSecureStoragePlugin(EnginePluginRegistrarRef registrar)
+{
+    registerThroughEngine(registrar, registerSecureStoragePlugin);
+}
+#endif

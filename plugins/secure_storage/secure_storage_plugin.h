@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin_export.h"
+
 #include "core/platform/secure_storage.h"
 
 class PluginRegistrar;
@@ -24,4 +26,4 @@ private:
     QString m_service;
 };
 
-void registerSecureStoragePlugin(const PluginRegistrar &registrar);
+TIDRANEWS_PLUGIN_EXPORT void registerSecureStoragePlugin(const PluginRegistrar &registrar);

@@ -22,3 +22,12 @@ void registerUrlLauncherPlugin(const PluginRegistrar &registrar)
 {
     registrar.registry().setUrlLauncher(std::make_shared<DesktopUrlLauncher>());
 }
+
+#ifdef _WIN32
+#include "engine_registrar.h"
+
+extern "C" void RegisterUrlLauncherPlugin(EnginePluginRegistrarRef registrar)
+{
+    registerThroughEngine(registrar, registerUrlLauncherPlugin);
+}
+#endif

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin_export.h"
+
 #include "core/platform/url_launcher.h"
 
 class PluginRegistrar;
@@ -12,4 +14,4 @@ public:
     static bool isLaunchable(const QUrl &url);
 };
 
-void registerUrlLauncherPlugin(const PluginRegistrar &registrar);
+TIDRANEWS_PLUGIN_EXPORT void registerUrlLauncherPlugin(const PluginRegistrar &registrar);

@@ -1,6 +1,7 @@
 #include "video_player_plugin.h"
 
 #include "core/platform/platform_registry.h"
+#include "media_backend.h"
 
 #include <QAudioOutput>
 #include <QCoro/QCoroSignal>
@@ -17,18 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// The GStreamer backend unless the environment names one: Qt 6.4's FFmpeg backend blocks the GUI thread on a
-// silent server. Must run before the process's first media player exists.
-void selectBackend()
-{
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-}
-
-} // namespace
 
 // ---- VideoPicture -------------------------------------------------------------------------------------------
 
@@ -61,7 +50,7 @@ void VideoPicture::paintEvent(QPaintEvent *)
 
 MultimediaVideo::MultimediaVideo(const QUrl &url, std::chrono::milliseconds giveUpAfter) : m_url(url)
 {
-    selectBackend();
+    selectMediaBackend();
     m_picture = new VideoPicture;
     m_picture->hide();
     m_audio = new QAudioOutput(this);
@@ -725,6 +714,15 @@ QWidget *MultimediaVideoPlayer::createControls(Video &video, const ControlsOptio
 
 void registerVideoPlayerPlugin(const PluginRegistrar &registrar)
 {
-    selectBackend();
+    selectMediaBackend();
     registrar.registry().setVideoPlayer(std::make_shared<MultimediaVideoPlayer>());
 }
+
+#ifdef _WIN32
+#include "engine_registrar.h"
+
+extern "C" void RegisterVideoPlayerPlugin(EnginePluginRegistrarRef registrar)
+{
+    registerThroughEngine(registrar, registerVideoPlayerPlugin);
+}
+#endif

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin_export.h"
+
 #include "core/platform/video_player.h"
 
 #include <QMediaPlayer>
@@ -36,7 +38,7 @@ private:
     QVideoFrame m_frame;
 };
 
-// One network video over QtMultimedia (GStreamer backend, as for audio).
+// One network video over QtMultimedia (the backend of media_backend.h, as for audio).
 //
 // The picture widget is attached before the source is set: Qt 6.4's GStreamer pipeline shows nothing (or
 // breaks with "Internal data stream error") when a video output is added to media that has loaded. So the
@@ -189,4 +191,4 @@ private:
     std::chrono::milliseconds m_giveUpAfter;
 };
 
-void registerVideoPlayerPlugin(const PluginRegistrar &registrar);
+TIDRANEWS_PLUGIN_EXPORT void registerVideoPlayerPlugin(const PluginRegistrar &registrar);
