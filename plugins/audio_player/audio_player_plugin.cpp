@@ -1,5 +1,9 @@
 #include "audio_player_plugin.h"
 
+#ifdef _WIN32
+#include "engine_registrar.h"
+#endif
+
 #include "core/platform/platform_registry.h"
 #include "media_backend.h"
 
@@ -339,8 +343,6 @@ void registerAudioPlayerPlugin(const PluginRegistrar &registrar)
 }
 
 #ifdef _WIN32
-#include "engine_registrar.h"
-
 extern "C" void RegisterAudioPlayerPlugin(EnginePluginRegistrarRef registrar)
 {
     registerThroughEngine(registrar, registerAudioPlayerPlugin);

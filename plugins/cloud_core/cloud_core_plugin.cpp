@@ -1,5 +1,9 @@
 #include "cloud_core_plugin.h"
 
+#ifdef _WIN32
+#include "engine_registrar.h"
+#endif
+
 #include "core/platform/platform_registry.h"
 
 namespace {
@@ -60,8 +64,6 @@ void registerCloudCorePlugin(const PluginRegistrar &registrar)
 }
 
 #ifdef _WIN32
-#include "engine_registrar.h"
-
 extern "C" void RegisterCloudCorePlugin(EnginePluginRegistrarRef registrar)
 {
     registerThroughEngine(registrar, registerCloudCorePlugin);

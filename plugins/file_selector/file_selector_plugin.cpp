@@ -1,5 +1,9 @@
 #include "file_selector_plugin.h"
 
+#ifdef _WIN32
+#include "engine_registrar.h"
+#endif
+
 #include "core/platform/platform_registry.h"
 
 #include <QApplication>
@@ -27,8 +31,6 @@ void registerFileSelectorPlugin(const PluginRegistrar &registrar)
 }
 
 #ifdef _WIN32
-#include "engine_registrar.h"
-
 extern "C" void RegisterFileSelectorPlugin(EnginePluginRegistrarRef registrar)
 {
     registerThroughEngine(registrar, registerFileSelectorPlugin);

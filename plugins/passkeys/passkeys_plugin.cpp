@@ -1,5 +1,9 @@
 #include "passkeys_plugin.h"
 
+#ifdef _WIN32
+#include "engine_registrar.h"
+#endif
+
 #include "build_config.h"
 #include "core/platform/platform_registry.h"
 
@@ -127,8 +131,6 @@ void registerPasskeysPlugin(const PluginRegistrar &registrar)
 }
 
 #ifdef _WIN32
-#include "engine_registrar.h"
-
 extern "C" void RegisterPasskeysPlugin(EnginePluginRegistrarRef registrar)
 {
     registerThroughEngine(registrar, registerPasskeysPlugin);

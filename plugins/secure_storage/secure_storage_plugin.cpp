@@ -1,5 +1,9 @@
 #include "secure_storage_plugin.h"
 
+#ifdef _WIN32
+#include "engine_registrar.h"
+#endif
+
 #include "core/platform/platform_registry.h"
 
 #include <QCoro/QCoroSignal>
@@ -87,8 +91,6 @@ void registerSecureStoragePlugin(const PluginRegistrar &registrar)
 }
 
 #ifdef _WIN32
-#include "engine_registrar.h"
-
 extern "C" void RegisterSecureStoragePlugin(EnginePluginRegistrarRef registrar)
 {
     registerThroughEngine(registrar, registerSecureStoragePlugin);

@@ -1,5 +1,9 @@
 #include "url_launcher_plugin.h"
 
+#ifdef _WIN32
+#include "engine_registrar.h"
+#endif
+
 #include "core/platform/platform_registry.h"
 
 #include <QDesktopServices>
@@ -24,8 +28,6 @@ void registerUrlLauncherPlugin(const PluginRegistrar &registrar)
 }
 
 #ifdef _WIN32
-#include "engine_registrar.h"
-
 extern "C" void RegisterUrlLauncherPlugin(EnginePluginRegistrarRef registrar)
 {
     registerThroughEngine(registrar, registerUrlLauncherPlugin);

@@ -1,5 +1,9 @@
 #include "video_player_plugin.h"
 
+#ifdef _WIN32
+#include "engine_registrar.h"
+#endif
+
 #include "core/platform/platform_registry.h"
 #include "media_backend.h"
 
@@ -719,8 +723,6 @@ void registerVideoPlayerPlugin(const PluginRegistrar &registrar)
 }
 
 #ifdef _WIN32
-#include "engine_registrar.h"
-
 extern "C" void RegisterVideoPlayerPlugin(EnginePluginRegistrarRef registrar)
 {
     registerThroughEngine(registrar, registerVideoPlayerPlugin);
