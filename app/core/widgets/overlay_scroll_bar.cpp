@@ -24,7 +24,8 @@ constexpr int kFadeMs = 160;
 } // namespace
 
 OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea *area)
-    : QWidget(area), m_area(area), m_bar(area->verticalScrollBar()) {
+    : QWidget(area), m_area(area), m_areaObject(area), m_viewportObject(area->viewport()),
+      m_bar(area->verticalScrollBar()) {
     setObjectName(QStringLiteral("overlayScrollBar"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Hover is the area's (moving between its children is no leaving as far as Qt's hover goes); the place
@@ -64,12 +65,14 @@ bool OverlayScrollBar::hasRange() const {
 }
 
 bool OverlayScrollBar::eventFilter(QObject *watched, QEvent *event) {
-    if (m_area && watched == m_area->viewport()) {
+    // Compared by address only: while the area is torn down its children still send events through this
+    // filter, and by then the area is no longer a scroll area, so no pointer to it may be cast or followed.
+    if (watched == m_viewportObject) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
             place();
         return QWidget::eventFilter(watched, event);
     }
-    if (watched != m_area)
+    if (watched != m_areaObject)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Enter:

@@ -40,6 +40,8 @@ private:
     void scheduleFade();
 
     QPointer<QAbstractScrollArea> m_area;
+    const QObject *m_areaObject;
+    const QObject *m_viewportObject;
     QScrollBar *m_bar;
     QVariantAnimation m_fade;
     QTimer m_linger;

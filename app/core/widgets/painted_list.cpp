@@ -19,16 +19,23 @@
 // asked for and dropped whenever the items change, since a stop's index then names another item.
 class PaintedListAccessible : public QAccessibleWidget {
 public:
-    explicit PaintedListAccessible(PaintedList *list) : QAccessibleWidget(list, QAccessible::List) {
+    explicit PaintedListAccessible(PaintedList *list)
+        : QAccessibleWidget(list, QAccessible::List), m_list(list) {
         list->m_accessible = this;
     }
     ~PaintedListAccessible() override {
-        if (PaintedList *list = this->list())
-            list->m_accessible = nullptr;
+        // Qt drops the interface only once the list is down to a QObject, so a list that is going has
+        // already let go of it (detach) and is not touched here.
+        if (m_list)
+            m_list->m_accessible = nullptr;
         dropChildren();
     }
 
-    PaintedList *list() const { return static_cast<PaintedList *>(widget()); }
+    PaintedList *list() const { return m_list; }
+    void detach() {
+        dropChildren();
+        m_list = nullptr;
+    }
 
     void dropChildren() {
         for (QAccessible::Id id : std::as_const(m_children))
@@ -36,9 +43,11 @@ public:
         m_children.clear();
     }
 
-    int childCount() const override { return int(list()->stops().size()); }
+    int childCount() const override { return m_list ? int(m_list->stops().size()) : 0; }
 
     QAccessibleInterface *child(int index) const override {
+        if (!m_list)
+            return nullptr;
         const std::vector<PaintedList::Hit> stops = list()->stops();
         if (index < 0 || index >= int(stops.size()))
             return nullptr;
@@ -48,12 +57,14 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override;
 
     QAccessibleInterface *childAt(int x, int y) const override {
+        if (!m_list)
+            return nullptr;
         const PaintedList::Hit hit = list()->hitAt(list()->mapFromGlobal(QPoint(x, y)));
         return hit.isValid() ? childFor(hit) : nullptr;
     }
 
     QAccessibleInterface *focusChild() const override {
-        if (!list()->hasFocus() || !list()->focusStop().isValid())
+        if (!m_list || !list()->hasFocus() || !list()->focusStop().isValid())
             return nullptr;
         return childFor(list()->focusStop());
     }
@@ -61,6 +72,7 @@ public:
     QAccessibleInterface *childFor(const PaintedList::Hit &stop) const;
 
 private:
+    PaintedList *m_list;
     mutable QHash<QPair<int, int>, QAccessible::Id> m_children;
 };
 
@@ -170,7 +182,7 @@ PaintedList::PaintedList(QWidget *parent) : QWidget(parent) {
 
 PaintedList::~PaintedList() {
     if (m_accessible)
-        m_accessible->dropChildren();
+        m_accessible->detach();
 }
 
 QRectF PaintedList::partRect(int index, int part) const {
