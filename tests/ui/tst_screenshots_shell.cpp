@@ -7,11 +7,13 @@
 #include "core/state/app_state.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/story_feed_view.h"
 #include "features/article/article_route.h"
 #include "features/shell/main_shell.h"
 #include "support/app_state_harness.h"
 #include "support/screen_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
@@ -48,6 +50,7 @@ private slots:
     void shell_data();
     void shell();
     void pushBanner();
+    void keyboardFocus();
     void fadeMiddle_data();
     void fadeMiddle();
 
@@ -225,6 +228,38 @@ void TestScreenshotsShell::fadeMiddle()
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(middle.save(m_out + QStringLiteral("/shell-fade-middle-%1.png").arg(tag)));
     QVERIFY(to.save(m_out + QStringLiteral("/shell-fade-end-%1.png").arg(tag)));
+    app.close();
+    QVERIFY(h.drain());
+}
+
+// The keyboard's focus on a story of the home feed, with its ring, after Tab from the top of the window.
+void TestScreenshotsShell::keyboardFocus()
+{
+    H h;
+    h.writeIni("[General]\nsettings.language=en\nsettings.onboarded=true\nsettings.theme=light\n");
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    AppTiming timing;
+    timing.splash = SplashTiming{10ms, 10ms, 20ms};
+    timing.crossFade = 0ms;
+    timing.themeChange = 0ms;
+    TidraNewsApp app(state, nullptr, timing);
+    app.resize(1440, 940);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    app.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    QTRY_COMPARE_WITH_TIMEOUT(app.screen(), TidraNewsApp::Screen::Shell, 3000);
+    StoryFeedView *feed = nullptr;
+    for (int i = 0; i < 200 && !feed; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app, Qt::Key_Tab);
+        feed = qobject_cast<StoryFeedView *>(QApplication::focusWidget());
+    }
+    QVERIFY2(feed, "Tab never reaches the home feed");
+    QTest::keyClick(feed, Qt::Key_Right);
+    QVERIFY(feed->showsFocus(1));
+    const QImage picture = settledGrab(&app);
+    QVERIFY(picture.save(m_out + QStringLiteral("/shell-wide-home-keyboard-focus.png")));
     app.close();
     QVERIFY(h.drain());
 }

@@ -235,6 +235,11 @@ void TappableWidget::fireTap()
     // A tap often replaces the screen that holds the element: stop once it is gone.
     const QPointer<TappableWidget> self(this);
     onTap();
+    if (self && m_onTapAction) {
+        // A copy: the action may replace it, or the element.
+        const std::function<void()> action = m_onTapAction;
+        action();
+    }
     if (self)
         emit tapped();
 }

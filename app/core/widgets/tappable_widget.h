@@ -34,6 +34,8 @@ public:
     void setNameProvider(std::function<QString()> provider) { m_nameProvider = std::move(provider); }
     // Acts as a tap does (assistive tools' press action).
     void activate() { fireTap(); }
+    // What a tap runs, after onTap() and before tapped(), for elements that need nothing more.
+    void setOnTap(std::function<void()> action) { m_onTapAction = std::move(action); }
 
 signals:
     void tapped();
@@ -70,4 +72,5 @@ private:
     bool m_keyboardFocus = false;
     QAccessible::Role m_role = QAccessible::Button;
     std::function<QString()> m_nameProvider;
+    std::function<void()> m_onTapAction;
 };

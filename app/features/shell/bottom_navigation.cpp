@@ -40,7 +40,8 @@ constexpr int kPillMs = 220;
 class NavEntry : public TappableWidget {
 public:
     NavEntry(int index, std::function<void()> onTap, QWidget *parent)
-        : TappableWidget(parent), m_index(index), m_onTap(std::move(onTap)) {
+        : TappableWidget(parent), m_index(index) {
+        setOnTap(std::move(onTap));
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("navEntry%1").arg(index));
         setAccessibleRole(QAccessible::PageTab);
@@ -70,11 +71,6 @@ public:
     bool isSelected() const { return m_selected; }
 
 protected:
-    void onTap() override {
-        if (m_onTap)
-            m_onTap();
-    }
-
     void paintEvent(QPaintEvent *) override {
         const AppTheme &t = theme();
         QPainter p(this);
@@ -105,7 +101,6 @@ protected:
 
 private:
     int m_index;
-    std::function<void()> m_onTap;
     QString m_label;
     bool m_selected = false;
     QVariantAnimation m_pill;

@@ -43,7 +43,8 @@ constexpr int kChipHeight = 32;
 class CloseMark : public TappableWidget {
 public:
     CloseMark(std::function<void()> onTap, QWidget *parent)
-        : TappableWidget(parent), m_onTap(std::move(onTap)) {
+        : TappableWidget(parent) {
+        setOnTap(std::move(onTap));
         setFixedSize(20, 20);
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("tabClose"));
@@ -51,10 +52,6 @@ public:
     QColor color;
 
 protected:
-    void onTap() override {
-        if (m_onTap)
-            m_onTap();
-    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -64,14 +61,14 @@ protected:
     }
 
 private:
-    std::function<void()> m_onTap;
 };
 
 class TabChip : public TappableWidget {
 public:
     TabChip(QString id, QString icon, std::function<void()> onTap, std::function<void()> onClose,
             QWidget *parent)
-        : TappableWidget(parent), m_id(std::move(id)), m_icon(std::move(icon)), m_onTap(std::move(onTap)) {
+        : TappableWidget(parent), m_id(std::move(id)), m_icon(std::move(icon)) {
+        setOnTap(std::move(onTap));
         setFixedHeight(kChipHeight);
         setCursor(Qt::PointingHandCursor);
         setObjectName(m_id.isEmpty() ? QStringLiteral("homeChip") : QStringLiteral("tabChip:") + m_id);
@@ -112,11 +109,6 @@ protected:
                           m_selected ? display::strongText(t) : display::grey(t));
     }
 
-    void onTap() override {
-        if (m_onTap)
-            m_onTap();
-    }
-
     void resizeEvent(QResizeEvent *) override {
         if (m_close)
             m_close->move(width() - 10 - m_close->width(), (height() - m_close->height()) / 2);
@@ -154,7 +146,6 @@ protected:
 private:
     QString m_id;
     QString m_icon;
-    std::function<void()> m_onTap;
     CloseMark *m_close = nullptr;
     QString m_label;
     bool m_selected = false;

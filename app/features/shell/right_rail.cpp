@@ -5,6 +5,7 @@
 #include "core/widgets/ad_card.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/painted_element.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/text_painter.h"
@@ -33,9 +34,9 @@ QColor flameEnd() {
 }
 
 // "Trending now" after the flame, "Latest" at the end.
-class RailHeading : public QWidget {
+class RailHeading : public PaintedElement {
 public:
-    explicit RailHeading(QWidget *parent) : QWidget(parent) {
+    explicit RailHeading(QWidget *parent) : PaintedElement(parent) {
         setObjectName(QStringLiteral("railHeading"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -54,16 +55,8 @@ public:
     }
 
 protected:
-    // The type scale came with the application font: the size follows it.
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::FontChange)
-            updateGeometry();
-        QWidget::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override {
+    void paint(QPainter &painter) override {
         const AppTheme &theme = display::theme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF icon(0, (height() - 22) / 2.0, 22, 22);
         QLinearGradient fire(icon.topLeft(), icon.bottomRight());
         fire.setColorAt(0, flameStart());
@@ -91,7 +84,7 @@ private:
 };
 
 // A hairline between two trending rows.
-class Divider : public QWidget {
+class Divider : public PaintedElement {
 public:
     Divider() {
         setObjectName(QStringLiteral("trendingDivider"));
@@ -99,16 +92,15 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
+    void paint(QPainter &painter) override {
         painter.fillRect(rect(), display::theme().dividerColor());
     }
 };
 
 // The newsletter card. It only shows what a subscription would look like: neither box takes input.
-class NewsletterCard : public QWidget {
+class NewsletterCard : public PaintedElement {
 public:
-    explicit NewsletterCard(QWidget *parent) : QWidget(parent) {
+    explicit NewsletterCard(QWidget *parent) : PaintedElement(parent) {
         setObjectName(QStringLiteral("newsletterCard"));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -134,16 +126,8 @@ public:
     QSize sizeHint() const override { return QSize(276, heightForWidth(276)); }
 
 protected:
-    // The type scale came with the application font: the size follows it.
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::FontChange)
-            updateGeometry();
-        QWidget::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override {
+    void paint(QPainter &painter) override {
         const AppTheme &theme = display::theme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         theme.paintRoundedBox(&painter, r, SectionCard::radius, theme.card().color, theme.colors().line, 1);
 
@@ -219,9 +203,9 @@ public:
 };
 
 // The edition's size: a sparkle, "<n> stories · <native name>".
-class Foot : public QWidget {
+class Foot : public PaintedElement {
 public:
-    explicit Foot(QWidget *parent) : QWidget(parent) {
+    explicit Foot(QWidget *parent) : PaintedElement(parent) {
         setObjectName(QStringLiteral("railFoot"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -241,16 +225,8 @@ public:
     }
 
 protected:
-    // The type scale came with the application font: the size follows it.
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::FontChange)
-            updateGeometry();
-        QWidget::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override {
+    void paint(QPainter &painter) override {
         const AppTheme &theme = display::theme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QColor grey = display::grey(theme);
         Icons::paint(&painter, QRectF(2, (height() - 14) / 2.0, 14, 14), QStringLiteral("auto_awesome"), grey,
                      true);

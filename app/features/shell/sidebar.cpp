@@ -52,7 +52,8 @@ const QList<NewsCategory> &sidebarCategories() {
 class SidebarItem : public TappableWidget {
 public:
     SidebarItem(QString icon, bool expanded, std::function<void()> onTap, QWidget *parent)
-        : TappableWidget(parent), m_icon(std::move(icon)), m_expanded(expanded), m_onTap(std::move(onTap)) {
+        : TappableWidget(parent), m_icon(std::move(icon)), m_expanded(expanded) {
+        setOnTap(std::move(onTap));
         setFixedHeight(kItemHeight);
         setAccessibleRole(QAccessible::PageTab);
         setCursor(Qt::PointingHandCursor);
@@ -75,11 +76,6 @@ public:
     QSize sizeHint() const override { return QSize(m_expanded ? 200 : 60, kItemHeight); }
 
 protected:
-    void onTap() override {
-        if (m_onTap)
-            m_onTap();
-    }
-
     void paintEvent(QPaintEvent *) override {
         const AppTheme &t = theme();
         QPainter p(this);
@@ -112,7 +108,6 @@ protected:
 private:
     QString m_icon;
     bool m_expanded;
-    std::function<void()> m_onTap;
     QString m_label;
     bool m_selected = false;
     LineCache m_line;
@@ -121,7 +116,8 @@ private:
 class SidebarChannel : public TappableWidget {
 public:
     SidebarChannel(NewsCategory category, std::function<void()> onTap, QWidget *parent)
-        : TappableWidget(parent), m_category(category), m_onTap(std::move(onTap)) {
+        : TappableWidget(parent), m_category(category) {
+        setOnTap(std::move(onTap));
         setFixedHeight(kChannelHeight);
         setAccessibleRole(QAccessible::PageTab);
         setCursor(Qt::PointingHandCursor);
@@ -144,11 +140,6 @@ public:
     bool isSelected() const { return m_selected; }
 
 protected:
-    void onTap() override {
-        if (m_onTap)
-            m_onTap();
-    }
-
     void paintEvent(QPaintEvent *) override {
         const AppTheme &t = theme();
         QPainter p(this);
@@ -173,7 +164,6 @@ protected:
 
 private:
     NewsCategory m_category;
-    std::function<void()> m_onTap;
     QString m_label;
     int m_count = -1;
     bool m_selected = false;

@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "core/widgets/display_context.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/painted_element.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/pickers.h"
 #include "core/widgets/reader_avatar.h"
@@ -92,12 +93,8 @@ public:
     QString shownHint() const { return hintPainter(m_hint, QColor()).shownText(std::max<qreal>(0, hintEnd() - hintStart())); }
 
 protected:
-    // The type scale came with the application font: the comfortable width follows it.
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::FontChange)
-            updateGeometry();
-        TappableWidget::changeEvent(event);
-    }
+    // Focused, the box takes a focused field's border instead of a ring around it.
+    QRectF focusRingRect() const override { return {}; }
 
     void paintEvent(QPaintEvent *) override {
         const AppTheme &theme = display::theme();
@@ -105,10 +102,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const QColor fill = theme.isDark() ? theme.colors().inputFill : QColor(Qt::white);
-        const QColor border = showsFocus()  ? display::brandBlue()
+        const QColor border = showsFocus()  ? theme.focusBorder().color
                               : isHovered() ? display::withAlpha(display::brandBlue(), 0.45)
                                             : theme.colors().line;
-        theme.paintRoundedBox(&painter, r, 16, fill, border, showsFocus() ? 1.5 : 1);
+        theme.paintRoundedBox(&painter, r, 16, fill, border, showsFocus() ? theme.focusBorder().width : 1);
 
         const QColor muted = display::grey(theme);
         Icons::paint(&painter, QRectF(kIconStart, r.center().y() - kIconSize / 2, kIconSize, kIconSize),
@@ -184,9 +181,9 @@ private:
 };
 
 // "Demo edition" with a green dot: the built-in articles are on show.
-class DemoBadge : public QWidget {
+class DemoBadge : public PaintedElement {
 public:
-    explicit DemoBadge(QWidget *parent = nullptr) : QWidget(parent) {
+    explicit DemoBadge(QWidget *parent = nullptr) : PaintedElement(parent) {
         setObjectName(QStringLiteral("demoBadge"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -207,16 +204,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    // The type scale came with the application font: the size follows it.
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::FontChange)
-            updateGeometry();
-        QWidget::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override {
+    void paint(QPainter &painter) override {
         const AppTheme &theme = display::theme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const QColor green = QColor::fromRgba(kGreen);
         theme.paintRoundedBox(&painter, r, r.height() / 2,
@@ -299,23 +288,22 @@ protected:
 };
 
 // The orange cloud of offline mode; display only.
-class OfflineMark : public QWidget {
+class OfflineMark : public PaintedElement {
 public:
-    explicit OfflineMark(QWidget *parent) : QWidget(parent) {
+    explicit OfflineMark(QWidget *parent) : PaintedElement(parent) {
         setObjectName(QStringLiteral("offlineIcon"));
         setFixedSize(26, 26);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
+    void paint(QPainter &painter) override {
         Icons::paint(&painter, QRectF(1, 1, 24, 24), QStringLiteral("cloud_off"), QColor::fromRgba(kOrange));
     }
 };
 
 // One line of the notifications preview: a tinted square with a bolt, the label over the title, the time
 // at the end.
-class NotificationLine : public QWidget {
+class NotificationLine : public PaintedElement {
 public:
     NotificationLine(const QString &label, const QString &title, const QString &time)
         : m_label(label), m_title(title), m_time(time) {
@@ -338,16 +326,8 @@ public:
     QSize sizeHint() const override { return QSize(420, heightForWidth(420)); }
 
 protected:
-    // The type scale came with the application font: the size follows it.
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::FontChange)
-            updateGeometry();
-        QWidget::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override {
+    void paint(QPainter &painter) override {
         const AppTheme &theme = display::theme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF square(0, 0, kSquare, kSquare);
         theme.paintRoundedBox(&painter, square, 12,
                               display::withAlpha(display::brandBlue(), theme.isDark() ? 0.2 : 0.1));
