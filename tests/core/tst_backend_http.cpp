@@ -437,6 +437,18 @@ void TestBackendHttp::clientRules_data() {
     row("tts empty body", Client::Tts, 503, "", "Tts|语音合成后台返回了非 JSON 响应（HTTP 503）|-|503");
     row("tts code 2", Client::Tts, 200, R"({"code":2,"message":"配额"})", "Tts|配额|2|-");
     row("tts 404", Client::Tts, 404, R"({"code":1})", "Tts|语音合成请求失败|1|404");
+
+    // A blank message would be an empty failure notice: each client's own text stands in.
+    row("content empty message", Client::Content, 200, R"({"code":3,"message":""})", "Content|内容接口返回错误");
+    row("account blank message", Client::Account, 500, R"({"code":1,"message":" \n"})",
+        "Auth|账号服务请求失败（500）|500");
+    row("interests empty message", Client::Interests, 200, R"({"code":7,"message":""})",
+        "Interests|兴趣接口调用失败|200");
+    row("notifications empty message", Client::Notifications, 200, R"({"code":3,"message":""})",
+        "Notifications|通知服务暂不可用");
+    row("translation empty message", Client::Translation, 500, R"({"code":2,"message":""})",
+        "Translation|翻译请求失败|2|500");
+    row("tts blank message", Client::Tts, 200, R"({"code":2,"message":"\t"})", "Tts|语音合成请求失败|2|-");
 }
 
 void TestBackendHttp::clientRules() {

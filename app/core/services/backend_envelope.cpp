@@ -92,6 +92,11 @@ std::optional<Envelope> Envelope::tryParse(const QByteArray &body) {
     return Envelope(std::move(*value));
 }
 
+QString Envelope::messageOr(const QString &fallback) const {
+    const std::optional<QString> text = message();
+    return text && !text->trimmed().isEmpty() ? *text : fallback;
+}
+
 bool Envelope::hasCode() const {
     const QJsonValue code = object().value(QLatin1String("code"));
     return !code.isUndefined() && !code.isNull();

@@ -48,7 +48,9 @@ public:
     QJsonValue data() const { return object().value(QLatin1String("data")); }
     // The text form of `message`; nothing when absent or null.
     std::optional<QString> message() const { return jsonTextIfAny(object().value(QLatin1String("message"))); }
-    QString messageOr(const QString &fallback) const { return message().value_or(fallback); }
+    // The failure text a reader is shown: `message`, or `fallback` when it is absent, null or blank (an
+    // empty notice would tell the reader nothing).
+    QString messageOr(const QString &fallback) const;
 
 private:
     QJsonValue m_value;
