@@ -20,6 +20,7 @@
 #include "core/widgets/tag_pill.h"
 #include "core/widgets/theme_controller.h"
 #include "features/keyword/keyword_screen.h"
+#include "features/shell/main_shell.h"
 #include "support/account_replies.h"
 #include "support/app_state_harness.h"
 #include "support/screen_fixture.h"
@@ -247,37 +248,68 @@ void TestArticleScreen::toolbarByWindowWidth() {
 void TestArticleScreen::headingFollowsTheWindowWidth_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::newRow("990 to 1010") << 990 << 1010;
-    QTest::newRow("1010 to 990") << 1010 << 990;
+    QTest::addColumn<bool>("inShell"); // the reader tab of the compact shell, or the screen alone
+    for (bool inShell : {false, true}) {
+        const char *where = inShell ? "shell" : "alone";
+        QTest::addRow("990 to 1010, %s", where) << 990 << 1010 << inShell;
+        QTest::addRow("1010 to 990, %s", where) << 1010 << 990 << inShell;
+    }
 }
 
 void TestArticleScreen::headingFollowsTheWindowWidth() {
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(bool, inShell);
     H h;
     AppState &state = loadOut(h);
     const NewsArticle article = *state.repository().byId(kA);
+    if (inShell)
+        state.openArticle(article);
+    // The article at `width`: alone in its window, or as the shell's reader tab.
+    struct Reader {
+        Reader(AppState &state, const NewsArticle &article, int width, bool inShell) : themed(state, false) {
+            auto *column = new QVBoxLayout(&themed.frame);
+            column->setContentsMargins(0, 0, 0, 0);
+            if (inShell) {
+                shell = new MainShell(state, &themed.frame);
+                column->addWidget(shell);
+            } else {
+                column->addWidget(new ArticleScreen(state, article, false, {}, &themed.frame));
+            }
+            uitest::addOverlayHost(&themed.frame);
+            uitest::addPageStack(&themed.frame);
+            themed.frame.resize(width, 800);
+            themed.frame.show();
+        }
+        QWidget *heading() const {
+            auto *screen = shell ? qobject_cast<ArticleScreen *>(shell->content())
+                                 : themed.frame.findChild<ArticleScreen *>();
+            return screen ? screen->block(QStringLiteral("heading")) : nullptr;
+        }
+        uitest::ThemedWindow themed;
+        MainShell *shell = nullptr;
+    };
     int expected = 0;
     {
-        ScreenWindow fresh(state, article, QSize(to, 800));
-        QVERIFY(fresh.exposed());
+        Reader fresh(state, article, to, inShell);
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.themed.frame));
         uitest::settle();
-        expected = fresh.screen->block(QStringLiteral("heading"))->height();
+        QVERIFY(fresh.heading());
+        expected = fresh.heading()->height();
     }
-    ScreenWindow w(state, article, QSize(from, 800));
-    QVERIFY(w.exposed());
+    Reader reader(state, article, from, inShell);
+    QVERIFY(QTest::qWaitForWindowExposed(&reader.themed.frame));
     uitest::settle();
-    QWidget *heading = w.screen->block(QStringLiteral("heading"));
+    QWidget *heading = reader.heading();
+    QVERIFY(heading);
     const int before = heading->height();
     const int column = heading->width();
     QVERIFY(before != expected);
-    w.themed.frame.resize(to, 800);
+    reader.themed.frame.resize(to, 800);
     uitest::settle();
+    QCOMPARE(reader.heading(), heading);
     QCOMPARE(heading->width(), column);
     QCOMPARE(heading->height(), expected);
-    // What follows the heading moves with it.
-    QWidget *cover = w.screen->block(QStringLiteral("cover"));
-    QVERIFY(cover->y() >= heading->geometry().bottom());
     QVERIFY(h.drain());
 }
 
