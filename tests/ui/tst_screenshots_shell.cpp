@@ -40,6 +40,14 @@ QImage settledGrab(QWidget *widget)
     return uitest::settledGrab(widget, {.intervalMs = 100, .steadyAfter = -1});
 }
 
+// The settings of a reader past onboarding, in `language` and the light or dark theme.
+QByteArray onboardedSettings(const QString &language, bool dark)
+{
+    return QStringLiteral("[General]\nsettings.language=%1\nsettings.onboarded=true\nsettings.theme=%2\n")
+        .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+        .toUtf8();
+}
+
 } // namespace
 
 class TestScreenshotsShell : public QObject {
@@ -104,9 +112,7 @@ void TestScreenshotsShell::shell()
     QFETCH(bool, dark);
     QFETCH(QString, language);
     H h;
-    h.writeIni(QStringLiteral("[General]\nsettings.language=%1\nsettings.onboarded=true\nsettings.theme=%2\n")
-                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                   .toUtf8());
+    h.writeIni(onboardedSettings(language, dark));
     AppState &state = h.load();
     QVERIFY(h.drain());
     if (view == QLatin1String("reading")) {
@@ -206,9 +212,7 @@ void TestScreenshotsShell::fadeMiddle()
     QFETCH(bool, dark);
     QFETCH(QString, language);
     H h;
-    h.writeIni(QStringLiteral("[General]\nsettings.language=%1\nsettings.onboarded=true\nsettings.theme=%2\n")
-                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                   .toUtf8());
+    h.writeIni(onboardedSettings(language, dark));
     AppState &state = h.load();
     QVERIFY(h.drain());
     AppTiming timing;
