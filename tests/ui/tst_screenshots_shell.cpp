@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using H = AppStateHarness;
 
@@ -254,6 +256,15 @@ void TestScreenshotsShell::keyboardFocus()
     app.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     QTRY_COMPARE_WITH_TIMEOUT(app.screen(), TidraNewsApp::Screen::Shell, 3000);
+    // The home fills its feed in a refresh of its own, after the shell is in place; the keys below turn
+    // no event loop.
+    const auto feedReady = [&app] {
+        const QList<StoryFeedView *> feeds = app.findChildren<StoryFeedView *>();
+        return std::any_of(feeds.begin(), feeds.end(), [](const StoryFeedView *view) {
+            return view->isVisible() && view->count() > 0 && (view->focusPolicy() & Qt::TabFocus);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(feedReady(), 3000);
     StoryFeedView *feed = nullptr;
     for (int i = 0; i < 200 && !feed; ++i) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app, Qt::Key_Tab);

@@ -150,11 +150,12 @@ private:
 // free stretch gives way first, and only then the box.
 class SearchLane : public QWidget {
 public:
-    SearchLane(SearchEntry *entry, QWidget *parent) : QWidget(parent), m_entry(entry) {
+    explicit SearchLane(QWidget *parent) : QWidget(parent), m_entry(new SearchEntry(this)) {
         setObjectName(QStringLiteral("searchLane"));
-        entry->setParent(this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+
+    SearchEntry *entry() const { return m_entry; }
 
     QSize sizeHint() const override { return QSize(2 * TopBar::searchMaxWidth + kItemSpacing, kSearchHeight); }
     QSize minimumSizeHint() const override { return QSize(m_entry->minimumWidth(), kSearchHeight); }
@@ -384,9 +385,10 @@ TopBar::TopBar(AppState &state, QWidget *parent) : QWidget(parent), m_state(stat
     row->setContentsMargins(kSideMargin, 0, kSideMargin, 1);
     row->setSpacing(kItemSpacing);
 
-    m_search = new topbar::SearchEntry(this);
+    auto *lane = new topbar::SearchLane(this);
+    m_search = lane->entry();
     connect(m_search, &TappableWidget::tapped, this, [this]() { m_state.setSection(2); });
-    row->addWidget(new topbar::SearchLane(m_search, this), 1);
+    row->addWidget(lane, 1);
 
     m_demo = new topbar::DemoBadge(this);
     row->addWidget(m_demo);
