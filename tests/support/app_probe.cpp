@@ -3,10 +3,13 @@
 #include "core/state/app_state.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/theme_controller.h"
+#include "features/account/profile_screen.h"
 #include "support/screen_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QWindow>
@@ -92,6 +95,47 @@ void clickThroughWindow(QWidget *widget) {
     QWidget *window = widget->window();
     const QPoint at = widget->mapTo(window, widget->rect().center());
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+bool waitSteady(QWidget *widget) {
+    QPointer<QWidget> guard(widget);
+    QElapsedTimer clock;
+    clock.start();
+    QPoint last(-100000, -100000);
+    while (guard && clock.elapsed() < 5000) {
+        const QPoint now = guard->mapTo(guard->window(), QPoint(0, 0));
+        if (now == last && guard->isVisible())
+            return true;
+        last = now;
+        pause(40);
+    }
+    return false;
+}
+
+void tapShown(QWidget *widget) {
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
+            area->ensureWidgetVisible(widget, 0, 0);
+    }
+    QCoreApplication::processEvents();
+    clickThroughWindow(widget);
+}
+
+bool tapSettingsRow(QWidget *profileScreen, const QString &id) {
+    auto *screen = qobject_cast<ProfileScreen *>(profileScreen);
+    if (!screen)
+        return false;
+    QRect r = screen->rowRect(id);
+    if (r.isEmpty())
+        return false;
+    QScrollArea *area = screen->scrollArea();
+    const QPoint inPage = area->widget()->mapFrom(screen, r.center());
+    area->ensureVisible(inPage.x(), inPage.y(), 0, r.height());
+    QCoreApplication::processEvents();
+    r = screen->rowRect(id);
+    QWidget *window = screen->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, screen->mapTo(window, r.center()));
+    return true;
 }
 
 void TeardownProbe::watch() {

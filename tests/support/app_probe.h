@@ -48,6 +48,17 @@ QWidget *shownChildOfClass(QWidget *root, const char *className);
 // gets it.
 void clickThroughWindow(QWidget *widget);
 
+// Waits (up to a few seconds) until `widget` stays where it is in its window: a sheet has opened all the
+// way. False when it went or kept moving.
+bool waitSteady(QWidget *widget);
+
+// A click through the window on `widget`, scrolled into view first in every scroll area it is in.
+void tapShown(QWidget *widget);
+
+// A click through the window on the settings screen's row `id`, scrolled into view first; false when the
+// screen has no such row.
+bool tapSettingsRow(QWidget *profileScreen, const QString &id);
+
 class TeardownProbe : public QObject {
 public:
     // Watches every widget alive now (call again after widgets were made).

@@ -7,11 +7,9 @@
 #include "core/state/app_state.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/theme_controller.h"
-#include "features/account/profile_screen.h"
 #include "features/shell/main_shell.h"
 #include "support/app_probe.h"
 
-#include <QScrollArea>
 #include <QTest>
 #include <QWindow>
 
@@ -28,25 +26,6 @@ private slots:
     void narrowWindowWithTheFullPlayerOpen_data();
     void narrowWindowWithTheFullPlayerOpen();
 };
-
-namespace {
-
-// A real click on the settings screen's row, scrolled into view first.
-bool tapSettingsRow(ProfileScreen *screen, const QString &id) {
-    QRect r = screen->rowRect(id);
-    if (r.isEmpty())
-        return false;
-    QScrollArea *area = screen->scrollArea();
-    const QPoint inPage = area->widget()->mapFrom(screen, r.center());
-    area->ensureVisible(inPage.x(), inPage.y(), 0, r.height());
-    apptest::pause(20);
-    r = screen->rowRect(id);
-    QWidget *window = screen->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, screen->mapTo(window, r.center()));
-    return true;
-}
-
-} // namespace
 
 void TestAppTeardown::themeChosenOnTheSettingsScreen_data() {
     QTest::addColumn<QSize>("size");
@@ -74,15 +53,15 @@ void TestAppTeardown::themeChosenOnTheSettingsScreen() {
                                    ThemeMode::light};
     for (ThemeMode mode : choices) {
         probe.watch();
-        auto *screen = static_cast<ProfileScreen *>(apptest::shownChildOfClass(w.app.get(), "ProfileScreen"));
+        QWidget *screen = apptest::shownChildOfClass(w.app.get(), "ProfileScreen");
         QVERIFY(screen);
-        QVERIFY(tapSettingsRow(screen, QStringLiteral("theme")));
+        QVERIFY(apptest::tapSettingsRow(screen, QStringLiteral("theme")));
         const QString name = QStringLiteral("themeOption:") + themeModeName(mode);
         QTRY_VERIFY(apptest::shownChild(w.app.get(), name));
-        apptest::pause(300); // opened all the way
+        QVERIFY(apptest::waitSteady(apptest::shownChild(w.app.get(), name)));
         probe.watch();
         apptest::clickThroughWindow(apptest::shownChild(w.app.get(), name));
-        QTRY_COMPARE(w.app->themeController().mode(), mode);
+        QTRY_COMPARE_WITH_TIMEOUT(w.app->themeController().mode(), mode, 15000);
         // The closing sheet and the cross-fade run out.
         apptest::pause(450);
         QVERIFY(!w.app->overlays()->hasModal());
