@@ -531,6 +531,14 @@ void TestArticlePdf::coverPicture_data() {
     QTest::newRow("not found") << cover << FakeReply::raw(404, jpeg, "image/jpeg") << unlimited << 0 << 1;
     QTest::newRow("200 with a web page")
         << cover << FakeReply::raw(200, "<html><body>Oops</body></html>", "text/html") << unlimited << 0 << 1;
+    // A cover that is a vector document is no picture: only raster formats are decoded from the network.
+    QTest::newRow("svg document")
+        << cover
+        << FakeReply::raw(200,
+                          R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">)"
+                          R"(<rect width="400" height="300" fill="red"/></svg>)",
+                          "image/svg+xml")
+        << unlimited << 0 << 1;
     QTest::newRow("200 with an empty body")
         << cover << FakeReply::raw(200, {}, "image/jpeg") << unlimited << 0 << 1;
     QTest::newRow("larger than allowed")

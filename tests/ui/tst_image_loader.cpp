@@ -89,6 +89,7 @@ void TestImageLoader::decodesToCoverTheBox_data()
     QTest::newRow("png is scaled too") << QByteArray("PNG") << QSize(800, 600) << QSize(200, 100) << QSize(200, 150);
     QTest::newRow("width only") << QByteArray("JPEG") << QSize(800, 600) << QSize(400, 0) << QSize(400, 300);
     QTest::newRow("never enlarged") << QByteArray("PNG") << QSize(120, 90) << QSize(600, 600) << QSize(120, 90);
+    QTest::newRow("bmp") << QByteArray("BMP") << QSize(800, 600) << QSize(200, 100) << QSize(200, 150);
     QTest::newRow("no box: full size") << QByteArray("JPEG") << QSize(640, 480) << QSize() << QSize(640, 480);
 }
 
@@ -176,6 +177,18 @@ void TestImageLoader::failedAnswersGiveNull_data()
     QTest::newRow("404 with an image body") << 404 << picture << qint64(0);
     QTest::newRow("500") << 500 << QByteArray() << qint64(0);
     QTest::newRow("over the size cap") << 200 << picture << qint64(picture.size() / 2);
+    // Decodable, but not as a network picture: only raster formats of the allow-list are.
+    QTest::newRow("svg document")
+        << 200
+        << QByteArray(R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">)"
+                      R"(<rect width="40" height="30" fill="red"/></svg>)")
+        << qint64(0);
+    QTest::newRow("bare svg") << 200
+                              << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">)"
+                                            R"(<circle cx="20" cy="15" r="9"/></svg>)")
+                              << qint64(0);
+    QTest::newRow("xpm") << 200 << encoded({40, 30}, "XPM") << qint64(0);
+    QTest::newRow("ico") << 200 << encoded({32, 32}, "ICO") << qint64(0);
 }
 
 void TestImageLoader::failedAnswersGiveNull()
@@ -290,6 +303,8 @@ void TestImageLoader::packagedAssets()
     QCOMPARE(city.width(), 1200);
     QVERIFY(!loadNow(loader, QStringLiteral(":/assets/images/default-cover.png")).isNull());
     QVERIFY(!loadNow(loader, QStringLiteral(":/assets/flags/gb.png")).isNull());
+    // Packaged vector icons still decode as SVG.
+    QVERIFY(!loadNow(loader, QStringLiteral(":/assets/icons/account_balance.svg"), QSize(48, 48)).isNull());
     QVERIFY(loadNow(loader, QStringLiteral("assets/images/")).isNull());
     QVERIFY(loadNow(loader, QStringLiteral("assets/images/missing.jpg")).isNull());
     QCOMPARE(loader.networkRequestCount(), 0);

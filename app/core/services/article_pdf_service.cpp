@@ -1,4 +1,5 @@
 #include "core/services/article_pdf_service.h"
+#include "core/services/picture_formats.h"
 
 #include "build_config.h"
 
@@ -221,6 +222,8 @@ QImage decodeCover(const QByteArray &bytes) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    if (!holdToNetworkPictureFormat(reader))
+        return {};
     reader.setAutoTransform(true);
     QSize size = reader.size();
     if (size.isValid() && !size.isEmpty()) {

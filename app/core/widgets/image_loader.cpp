@@ -1,5 +1,7 @@
 #include "image_loader.h"
 
+#include "core/services/picture_formats.h"
+
 #include <QBuffer>
 #include <QCoro/QCoroSignal>
 #include <QCoreApplication>
@@ -54,6 +56,8 @@ QImage decodeImage(const QByteArray &bytes, const QString &resourcePath, const Q
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    if (resourcePath.isEmpty() && !holdToNetworkPictureFormat(reader))
+        return {};
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {};
