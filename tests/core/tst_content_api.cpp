@@ -1,3 +1,4 @@
+#include "core/models/article_limits.h"
 #include "core/services/content_api.h"
 
 #include "core/services/api_exceptions.h"
@@ -323,6 +324,61 @@ private slots:
         QVERIFY(outcome.succeeded());
         QCOMPARE(ids(*outcome.value), (QStringList{"a", "b", "c", "d", "e"}));
         QCOMPARE(outcome.value->at(1).textFor(AppLanguage::english).title, "B from page 1");
+    }
+
+    // An article that carries far more than any real one: what is read stays within the bounds, and a cut
+    // never splits a character as the reader sees it.
+    void oversizedArticleIsBoundedWhereRead() {
+        using namespace articlelimits;
+        const QString accent = QStringLiteral("e\u0301");               // two units, one character
+        const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // four units, one character
+        QJsonArray body;
+        body.append(QJsonObject{{"type", "paragraph"}, {"text", QString(20000, QLatin1Char('a'))}});
+        body.append(QJsonObject{{"type", "paragraph"}, {"text", QString(kMaxTextLength - 1, QLatin1Char('x')) + accent}});
+        body.append(QJsonObject{{"type", "paragraph"}, {"text", QString(kMaxTextLength - 2, QLatin1Char('y')) + thumb}});
+        for (int i = 0; i < kMaxParagraphs + 500; ++i)
+            body.append(QJsonObject{{"type", "paragraph"}, {"text", QStringLiteral("short %1").arg(i)}});
+        QJsonArray tags;
+        QJsonArray images;
+        for (int i = 0; i < 300; ++i) {
+            tags.append(QStringLiteral("tag%1").arg(i));
+            images.append(QJsonObject{{"url", QStringLiteral("/media/%1.jpg").arg(i)}, {"after", i}});
+        }
+        QJsonObject huge = articleJson("huge", QString(3 * kMaxTextLength, QLatin1Char('t')));
+        huge.insert("body", body);
+        huge.insert("tags", tags);
+        huge.insert("images", images);
+        huge.insert("summary", QString(kMaxTextLength + 10, QLatin1Char('s')));
+
+        // All paragraphs full: the total runs out before the count does.
+        QJsonArray longBody;
+        for (int i = 0; i < 40; ++i)
+            longBody.append(QJsonObject{{"type", "paragraph"}, {"text", QString(kMaxTextLength, QLatin1Char('z'))}});
+        QJsonObject longest = articleJson("long");
+        longest.insert("body", longBody);
+
+        FakeBackend backend;
+        backend.route("GET", "/api/v1/feed", feedPage({huge, longest}, false));
+        const auto client = clientFor(backend);
+        const auto outcome = awaitTask(client->fetchFeed(AppLanguage::english), 20s);
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(outcome.value->size(), 2);
+
+        const NewsArticle &article = outcome.value->first();
+        const ArticleText text = article.textFor(AppLanguage::english);
+        QCOMPARE(text.paragraphs.size(), kMaxParagraphs);
+        QCOMPARE(text.paragraphs.at(0), QString(kMaxTextLength, QLatin1Char('a')));
+        QCOMPARE(text.paragraphs.at(1), QString(kMaxTextLength - 1, QLatin1Char('x')));
+        QCOMPARE(text.paragraphs.at(2), QString(kMaxTextLength - 2, QLatin1Char('y')));
+        QCOMPARE(text.paragraphs.last(), QStringLiteral("short %1").arg(kMaxParagraphs - 4));
+        QCOMPARE(text.title.size(), kMaxTextLength);
+        QCOMPARE(text.summary.size(), kMaxTextLength);
+        QCOMPARE(text.tags.size(), kMaxTags);
+        QCOMPARE(article.images().size(), kMaxImages);
+
+        const QStringList full = outcome.value->at(1).textFor(AppLanguage::english).paragraphs;
+        QCOMPARE(full.size(), int(kMaxArticleLength / kMaxTextLength));
+        QCOMPARE(full.join(QString()).size(), kMaxArticleLength);
     }
 
     void feedFirstPageHandler_data() {

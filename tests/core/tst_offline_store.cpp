@@ -1,5 +1,7 @@
 #include "core/data/local_store.h"
 #include "core/services/offline_store.h"
+#include "core/models/article_limits.h"
+#include "core/models/translation_records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +58,30 @@ private:
     QString freshPath() { return m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_files)); }
 
 private slots:
+    // A stored copy (or a translation) of an article larger than the reader accepts from the feed is read
+    // back within the same bounds, so an old or tampered preferences file cannot freeze the article screen.
+    void oversizedCopiesAreBoundedWhenRead()
+    {
+        using namespace articlelimits;
+        QJsonArray paragraphs;
+        for (int i = 0; i < kMaxParagraphs + 100; ++i)
+            paragraphs.append(i == 0 ? QString(kMaxTextLength * 2, QLatin1Char('p')) : QStringLiteral("p%1").arg(i));
+        const QString title(kMaxTextLength + 1, QLatin1Char('t'));
+
+        const std::optional<OfflineArticle> copy = OfflineArticle::fromJson(
+            QJsonObject{{"id", "a1"}, {"language", "en"}, {"title", title}, {"paragraphs", paragraphs}});
+        QVERIFY(copy);
+        QCOMPARE(copy->paragraphs.size(), kMaxParagraphs);
+        QCOMPARE(copy->paragraphs.first().size(), kMaxTextLength);
+        QCOMPARE(copy->title.size(), kMaxTextLength);
+
+        const ArticleTranslation translation =
+            ArticleTranslation::fromJson(QJsonObject{{"title", title}, {"paragraphs", paragraphs}});
+        QCOMPARE(translation.paragraphs.size(), kMaxParagraphs);
+        QCOMPARE(translation.paragraphs.first().size(), kMaxTextLength);
+        QCOMPARE(translation.title.size(), kMaxTextLength);
+    }
+
     void storedFormKeepsKeyOrderAndUtcTimes()
     {
         OfflineArticle a = article(QStringLiteral("a1"));

@@ -32,6 +32,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -134,6 +136,7 @@ private slots:
     void picturePlaces();
     void advertisementAfterTheSecondParagraph_data();
     void advertisementAfterTheSecondParagraph();
+    void oversizedArticleOpensWithoutFreezing();
     void keywordAndParagraphTaps();
     void tagStartsASearch();
     void commentsShowCountAndFirstThree();
@@ -478,6 +481,63 @@ void TestArticleScreen::advertisementAfterTheSecondParagraph() {
     QWidget parent;
     ArticleBody body(state, makeArticle(QStringLiteral("b"), texts, images), {}, &parent);
     QCOMPARE(body.outline(), outline);
+    QVERIFY(h.drain());
+}
+
+namespace {
+
+// The longest stretch between two turns of the event loop while it runs.
+class LongestTurn {
+public:
+    LongestTurn() {
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_tick.start();
+    }
+    qint64 ms() const { return m_longest; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+// Paragraphs of a megabyte each, in Chinese (the dearest script to lay out): the screen shows at once, stays
+// responsive while the rest of the body is put in place, and the body ends up with what the reader accepted.
+void TestArticleScreen::oversizedArticleOpensWithoutFreezing() {
+    H h;
+    const QString sentence = QStringLiteral("市政官员周二表示，新的轨道交通线路将提前开通。");
+    QString paragraph;
+    while (paragraph.toUtf8().size() < 1024 * 1024)
+        paragraph += sentence;
+    QJsonArray body;
+    for (int i = 0; i < 3; ++i)
+        body.append(QJsonObject{{"type", "paragraph"}, {"text", paragraph}});
+    QJsonObject huge = H::article(QStringLiteral("huge"));
+    huge.insert(QStringLiteral("body"), body);
+    h.backend.route("GET", "/api/v1/feed", H::feedReply({huge}));
+    AppState &state = loadOut(h);
+    const std::optional<NewsArticle> article = state.repository().byId(QStringLiteral("huge"));
+    QVERIFY(article);
+    const QStringList accepted = article->textFor(state.language()).paragraphs;
+
+    LongestTurn turns;
+    ScreenWindow w(state, *article, QSize(1200, 900), true);
+    QVERIFY(w.exposed());
+    ArticleBody *articleBody = w.screen->body();
+    QVERIFY(articleBody);
+    QTRY_VERIFY_WITH_TIMEOUT(articleBody->isComplete(), 30000);
+    uitest::settle();
+    w.themed.frame.grab();
+    QCOMPARE(w.screen->paragraphTexts(), accepted);
+    // Far above a frame on a loaded machine in a debug build, far below the seconds it took to lay out the
+    // whole body at once.
+    QVERIFY2(turns.ms() < 1000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(turns.ms())));
     QVERIFY(h.drain());
 }
 

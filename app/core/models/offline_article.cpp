@@ -1,5 +1,6 @@
 #include "offline_article.h"
 
+#include "core/models/article_limits.h"
 #include "core/services/backend_envelope.h"
 #include "core/services/json_body.h"
 
@@ -51,14 +52,18 @@ std::optional<OfflineArticle> OfflineArticle::fromJson(const QJsonObject &object
     // Other programs' writers may have put a number where a text belongs: any value counts by its text form.
     article.id = backend::jsonText(object.value(QLatin1String("id")));
     article.language = backend::jsonText(object.value(QLatin1String("language")));
-    article.title = backend::jsonText(object.value(QLatin1String("title")));
+    article.title = articlelimits::boundedText(backend::jsonText(object.value(QLatin1String("title"))));
     if (article.id.isEmpty() || article.language.isEmpty() || article.title.isEmpty())
         return std::nullopt;
-    article.summary = backend::jsonText(object.value(QLatin1String("summary")));
+    article.summary = articlelimits::boundedText(backend::jsonText(object.value(QLatin1String("summary"))));
     const QJsonValue paragraphs = object.value(QLatin1String("paragraphs"));
     if (paragraphs.isArray()) {
-        for (const QJsonValue &paragraph : paragraphs.toArray())
+        for (const QJsonValue &paragraph : paragraphs.toArray()) {
+            if (article.paragraphs.size() == articlelimits::kMaxParagraphs)
+                break;
             article.paragraphs.append(backend::jsonText(paragraph));
+        }
+        article.paragraphs = articlelimits::boundedParagraphs(std::move(article.paragraphs));
     }
     article.image = backend::jsonText(object.value(QLatin1String("image")));
     article.publishedAt = readTime(object.value(QLatin1String("publishedAt")));

@@ -1,5 +1,6 @@
 #include "core/models/translation_records.h"
 
+#include "core/models/article_limits.h"
 #include "core/services/api_exceptions.h"
 #include "core/services/backend_envelope.h"
 
@@ -41,16 +42,20 @@ TranslationLanguage TranslationLanguage::fromJson(const QJsonObject &object) {
 
 ArticleTranslation ArticleTranslation::fromJson(const QJsonObject &data) {
     ArticleTranslation translation;
-    translation.title = backend::jsonText(data.value(QLatin1String("title")));
-    translation.summary = backend::jsonText(data.value(QLatin1String("summary")));
+    translation.title = articlelimits::boundedText(backend::jsonText(data.value(QLatin1String("title"))));
+    translation.summary = articlelimits::boundedText(backend::jsonText(data.value(QLatin1String("summary"))));
     const QJsonValue paragraphs = data.value(QLatin1String("paragraphs"));
     if (paragraphs.isUndefined() || paragraphs.isNull())
         return translation;
     if (!paragraphs.isArray())
         throw FormatError(QStringLiteral("译文的 paragraphs 不是数组"));
     const QJsonArray array = paragraphs.toArray();
-    translation.paragraphs.reserve(array.size());
-    for (const QJsonValue &paragraph : array)
+    translation.paragraphs.reserve(std::min<qsizetype>(array.size(), articlelimits::kMaxParagraphs));
+    for (const QJsonValue &paragraph : array) {
+        if (translation.paragraphs.size() == articlelimits::kMaxParagraphs)
+            break;
         translation.paragraphs.append(backend::jsonText(paragraph));
+    }
+    translation.paragraphs = articlelimits::boundedParagraphs(std::move(translation.paragraphs));
     return translation;
 }

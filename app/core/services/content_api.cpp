@@ -1,5 +1,7 @@
 #include "core/services/content_api.h"
 
+#include "core/models/article_limits.h"
+
 #include "core/services/api_exceptions.h"
 #include "core/services/backend_envelope.h"
 #include "core/services/backend_rules.h"
@@ -67,28 +69,36 @@ QString lastSegment(const QString &address) {
 }
 
 ArticleText readText(const QJsonObject &object, QString title) {
+    using namespace articlelimits;
     ArticleText articleText;
-    articleText.title = std::move(title);
+    articleText.title = boundedText(std::move(title));
     const std::optional<QString> subtitle = jsonTextIfAny(object.value(QLatin1String("subtitle")));
     if (subtitle && !subtitle->trimmed().isEmpty())
-        articleText.subtitle = *subtitle;
-    articleText.summary = text(object, QLatin1String("summary"));
+        articleText.subtitle = boundedText(*subtitle);
+    articleText.summary = boundedText(text(object, QLatin1String("summary")));
 
     const QJsonArray body = arrayField(object, QLatin1String("body"));
-    articleText.paragraphs.reserve(body.size());
+    QStringList paragraphs;
+    paragraphs.reserve(std::min<qsizetype>(body.size(), kMaxParagraphs));
     for (const QJsonValue &block : body) {
+        if (paragraphs.size() == kMaxParagraphs)
+            break;
         if (!block.isObject())
             continue;
         const QJsonObject blockObject = block.toObject();
         const QJsonValue type = blockObject.value(QLatin1String("type"));
         if (type.isString() && type.toString() == QLatin1String("paragraph"))
-            articleText.paragraphs.append(text(blockObject, QLatin1String("text")));
+            paragraphs.append(text(blockObject, QLatin1String("text")));
     }
+    articleText.paragraphs = boundedParagraphs(std::move(paragraphs));
 
     const QJsonArray tags = arrayField(object, QLatin1String("tags"));
-    articleText.tags.reserve(tags.size());
-    for (const QJsonValue &tag : tags)
-        articleText.tags.append(jsonText(tag));
+    articleText.tags.reserve(std::min<qsizetype>(tags.size(), kMaxTags));
+    for (const QJsonValue &tag : tags) {
+        if (articleText.tags.size() == kMaxTags)
+            break;
+        articleText.tags.append(boundedText(jsonText(tag)));
+    }
     return articleText;
 }
 
@@ -219,8 +229,10 @@ std::optional<NewsArticle> ContentApiClient::readArticle(const QJsonObject &obje
     fields.videoUrl = mediaUrl(text(object, QLatin1String("videoUrl")));
 
     const QJsonArray images = arrayField(object, QLatin1String("images"));
-    fields.images.reserve(images.size());
+    fields.images.reserve(std::min<qsizetype>(images.size(), articlelimits::kMaxImages));
     for (const QJsonValue &element : images) {
+        if (fields.images.size() == articlelimits::kMaxImages)
+            break;
         if (!element.isObject())
             continue;
         const QJsonObject imageObject = element.toObject();
@@ -231,8 +243,8 @@ std::optional<NewsArticle> ContentApiClient::readArticle(const QJsonObject &obje
         articleImage.url = mediaUrl(jsonText(source));
         if (articleImage.url.isEmpty())
             continue;
-        articleImage.alt = text(imageObject, QLatin1String("alt"));
-        articleImage.caption = text(imageObject, QLatin1String("caption"));
+        articleImage.alt = articlelimits::boundedText(text(imageObject, QLatin1String("alt")));
+        articleImage.caption = articlelimits::boundedText(text(imageObject, QLatin1String("caption")));
         articleImage.after = wholeNumber(imageObject.value(QLatin1String("after")));
         fields.images.append(std::move(articleImage));
     }

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -340,21 +341,34 @@ ArticleBody::ArticleBody(AppState &state, const NewsArticle &article, std::funct
         m_video = video;
         m_outline.append(QStringLiteral("video:") + article.videoUrl());
     }
+    // Paragraph runs hold about kRunLength characters at most, so that laying one out stays well within a
+    // frame; a body longer than the first few runs is completed run by run on later turns of the event loop,
+    // and even the longest article opens at once.
     int runStart = 0;
+    qsizetype runLength = 0;
     auto closeRun = [&](int end) {
         if (end <= runStart)
             return;
-        auto *run = new ArticleParagraphs(state, article, runStart, paragraphs.mid(runStart, end - runStart),
-                                          onParagraphTap, onKeyword, this);
-        column->addWidget(run);
-        m_runs.append(run);
-        m_outline.append(QStringLiteral("p:%1-%2").arg(runStart).arg(end - 1));
+        const int first = runStart;
+        const QStringList part = paragraphs.mid(first, end - first);
+        const qsizetype length = runLength;
+        m_pending.append([this, &state, article, first, part, onParagraphTap, onKeyword, length] {
+            auto *run = new ArticleParagraphs(state, article, first, part, onParagraphTap, onKeyword, this);
+            bodyLayout()->addWidget(run);
+            m_runs.append(run);
+            m_outline.append(QStringLiteral("p:%1-%2").arg(first).arg(first + part.size() - 1));
+            return length;
+        });
         runStart = end;
+        runLength = 0;
     };
     auto addImages = [&](int place) {
         for (const ArticleImage &image : places.at(place)) {
-            column->addWidget(new ArticleImageCard(image.url, image.alt, image.caption, this));
-            m_outline.append(QStringLiteral("img:") + image.url);
+            m_pending.append([this, image] {
+                bodyLayout()->addWidget(new ArticleImageCard(image.url, image.alt, image.caption, this));
+                m_outline.append(QStringLiteral("img:") + image.url);
+                return qsizetype(0);
+            });
         }
     };
     for (int i = 0; i < n; ++i) {
@@ -362,19 +376,38 @@ ArticleBody::ArticleBody(AppState &state, const NewsArticle &article, std::funct
             closeRun(i);
             addImages(i);
         }
+        if (runLength > 0 && runLength + paragraphs.at(i).size() > kRunLength)
+            closeRun(i);
+        runLength += paragraphs.at(i).size();
         if (i == 1 && n > 2) {
             closeRun(i + 1);
-            column->addSpacing(14);
-            auto *ad = new AdCard(state.repository().adFor(1, state.language().code()), true, this);
-            connect(ad, &AdCard::activated, this,
-                    [this, &state](const AdCreative &creative) { showAdDetails(this, state, creative); });
-            column->addWidget(ad);
-            column->addSpacing(14);
-            m_outline.append(QStringLiteral("ad"));
+            m_pending.append([this, &state] {
+                bodyLayout()->addSpacing(14);
+                auto *ad = new AdCard(state.repository().adFor(1, state.language().code()), true, this);
+                connect(ad, &AdCard::activated, this,
+                        [this, &state](const AdCreative &creative) { showAdDetails(this, state, creative); });
+                bodyLayout()->addWidget(ad);
+                bodyLayout()->addSpacing(14);
+                m_outline.append(QStringLiteral("ad"));
+                return qsizetype(0);
+            });
         }
     }
     closeRun(n);
     addImages(n);
+    addPending(kFirstLength);
+}
+
+QVBoxLayout *ArticleBody::bodyLayout() const {
+    return static_cast<QVBoxLayout *>(layout());
+}
+
+void ArticleBody::addPending(qsizetype budget) {
+    qsizetype used = 0;
+    while (!m_pending.isEmpty() && used < budget)
+        used += m_pending.takeFirst()();
+    if (!m_pending.isEmpty())
+        QTimer::singleShot(0, this, [this] { addPending(kRunLength); });
 }
 
 ArticleTags::ArticleTags(AppState &state, const NewsArticle &article, QWidget *parent) : QWidget(parent) {

@@ -14,6 +14,7 @@
 class AppState;
 class ArticleVideo;
 class QTextLayout;
+class QVBoxLayout;
 class QVariantAnimation;
 
 // A run of consecutive paragraphs of an article, painted in one widget: the first paragraph of the
@@ -97,10 +98,25 @@ public:
     // Hands the video element over to `parent` (for the next body) and forgets it; null without one.
     ArticleVideo *takeVideo(QWidget *parent);
 
+    // True once every part of the body is in place (a long body is completed over a few turns of the event
+    // loop).
+    bool isComplete() const { return m_pending.isEmpty(); }
+
 private:
+    // The characters of paragraph text per run, and how many of them are put in place at once.
+    static constexpr qsizetype kRunLength = 4096;
+    static constexpr qsizetype kFirstLength = 2 * kRunLength;
+
+    QVBoxLayout *bodyLayout() const;
+    // Puts in place the waiting parts until about `budget` characters of paragraphs were added; what is left
+    // follows on the next turn of the event loop.
+    void addPending(qsizetype budget);
+
     QList<ArticleParagraphs *> m_runs;
     ArticleVideo *m_video = nullptr;
     QStringList m_outline;
+    // The parts still to add, in order; each adds its widget and gives its number of paragraph characters.
+    QList<std::function<qsizetype()>> m_pending;
 };
 
 // The article's tags as "# tag" pills under a "Topics" heading; a tap searches for the tag. Nothing when
