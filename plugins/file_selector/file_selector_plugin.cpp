@@ -19,10 +19,17 @@ QCoro::Task<std::optional<QString>> DesktopFileSelector::getSaveLocation(QString
     const QString filter = patterns.isEmpty() ? QString() : patterns.join(QLatin1Char(' '));
     const QString start =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggestedName);
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), start, filter);
-    if (path.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), QString(), start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without its extension still gets the first one: the file then opens with its program.
+    if (!extensions.isEmpty())
+        dialog.setDefaultSuffix(extensions.first());
+    if (dialog.exec() != QDialog::Accepted)
         co_return std::nullopt;
-    co_return path;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
 }
 
 void registerFileSelectorPlugin(const PluginRegistrar &registrar)
