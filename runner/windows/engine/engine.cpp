@@ -122,7 +122,8 @@ void EnsureApplication()
 {
     if (g_application != nullptr)
         return;
-    const std::wstring self = ExecutableFolder() + L"tidranews.exe";
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::string name = Utf8(self);
     if (name.size() < sizeof(g_programName))
         std::snprintf(g_programName, sizeof(g_programName), "%s", name.c_str());
@@ -224,12 +225,22 @@ protected:
     }
 
 private:
-    bool HasContent() const
+    enum class Content { None, Coming, Shown };
+
+    // A view added through a layout is shown by a call queued after it was added.
+    Content ContentState() const
     {
-        for (QObject *child : m_controller->root->children())
-            if (child->isWidgetType())
-                return true;
-        return false;
+        Content state = Content::None;
+        for (QObject *child : m_controller->root->children()) {
+            if (!child->isWidgetType())
+                continue;
+            auto *widget = static_cast<QWidget *>(child);
+            if (widget->isVisible())
+                return Content::Shown;
+            if (!widget->isHidden() || !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                state = Content::Coming;
+        }
+        return state;
     }
 
     void Schedule()
@@ -245,7 +256,12 @@ private:
     {
         m_scheduled = false;
         QWidget *root = m_controller->root;
-        if (!m_wanted || root == nullptr || !HasContent())
+        if (!m_wanted || root == nullptr)
+            return;
+        const Content content = ContentState();
+        if (content == Content::Coming && ++m_waits < kMaxWaits)
+            Schedule();
+        if (content != Content::Shown)
             return;
         if (root->layout() != nullptr)
             root->layout()->activate();
@@ -264,7 +280,10 @@ private:
             callback(data);
     }
 
+    static constexpr int kMaxWaits = 50;
+
     EngineViewControllerOpaque *m_controller;
+    int m_waits = 0;
     bool m_wanted = false;
     bool m_scheduled = false;
 };
@@ -398,15 +417,13 @@ BOOL EngineViewControllerHandleTopLevelMessage(EngineViewControllerRef controlle
     case WM_DISPLAYCHANGE:
         ::SendMessageW(root, message, wparam, lparam);
         break;
-    case WM_DPICHANGED:
-        // The runner moves its window to the suggested rectangle; afterwards Qt re-reads the DPI of its
-        // window, as on the message Windows itself sends children (a second one changes nothing).
-        ::PostMessageW(root, WM_DPICHANGED_AFTERPARENT, 0, 0);
-        break;
     default:
         break;
     }
-    // Nothing is answered for the runner: it still moves, sizes and themes its window.
+    // Nothing is answered for the runner: it still moves, sizes and themes its window. A DPI change needs
+    // nothing here either: the runner moves its window to the suggested rectangle, the container and Qt's
+    // window follow its size, and Windows itself tells child windows their new DPI
+    // (WM_DPICHANGED_AFTERPARENT), which Qt handles.
     return FALSE;
 }
 

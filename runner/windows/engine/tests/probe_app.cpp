@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -85,6 +86,28 @@ protected:
 
 private:
     int m_paints = 0;
+};
+
+// Reports the top-level messages that must reach Qt's own window, as Qt's window procedure sees them.
+class MessageWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        switch (msg->message) {
+        case WM_SETTINGCHANGE:
+        case WM_THEMECHANGED:
+        case WM_SYSCOLORCHANGE:
+        case WM_DISPLAYCHANGE:
+            report(QStringLiteral("qt got message 0x%1").arg(msg->message, 0, 16));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
 };
 
 QCoro::Task<void> awaitTimer()
@@ -162,10 +185,18 @@ extern "C" __declspec(dllexport) int tidranews_app_main(AppHost *host)
 
     awaitTimer();
     awaitReply();
+    qApp->installNativeEventFilter(new MessageWatch);
 
     const QString family = qEnvironmentVariable("TIDRANEWS_PROBE_FONT");
+    const QString fontFile = qEnvironmentVariable("TIDRANEWS_PROBE_FONT_FILE");
     if (!family.isEmpty()) {
         report(QStringLiteral("font %1 known at start %2").arg(family).arg(QFontDatabase::families().contains(family)));
+        // Installed for the system after Qt has read the font list. Wine keeps such fonts per process, so
+        // the probe installs it itself; the message that tells windows about it comes from outside.
+        if (!fontFile.isEmpty()) {
+            const bool added = ::AddFontResourceW(reinterpret_cast<const wchar_t *>(fontFile.utf16())) > 0;
+            report(QStringLiteral("font installed %1").arg(added));
+        }
         QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [family] {
             report(QStringLiteral("font %1 known after a reload %2")
                        .arg(family)

@@ -5,18 +5,22 @@
 // The prefix runs at 150 % (LogPixels 144), as scripts/test-windows sets it up.
 
 #include "test_support.h"
-#include "win32_window.h"
 
 #include <windows.h>
 
 #include <shellscalingapi.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The runner's window class (the runner names it; this program links none of the runner's code).
+constexpr wchar_t kRunnerWindowClass[] = L"TIDRANEWS_RUNNER_WINDOW";
 
 std::wstring Folder()
 {
@@ -57,16 +61,6 @@ bool Contains(const std::vector<std::string> &lines, const std::string &line)
     return false;
 }
 
-// The last line that starts with `prefix`, or "".
-std::string Last(const std::vector<std::string> &lines, const std::string &prefix)
-{
-    std::string found;
-    for (const std::string &l : lines)
-        if (l.rfind(prefix, 0) == 0)
-            found = l;
-    return found;
-}
-
 std::string Hex(const std::string &text)
 {
     static const char digits[] = "0123456789abcdef";
@@ -98,7 +92,8 @@ public:
         ::DeleteFileW(m_errors.c_str());
     }
 
-    bool Start(const std::wstring &folder, const std::wstring &arguments, const wchar_t *font = nullptr)
+    bool Start(const std::wstring &folder, const std::wstring &arguments, const wchar_t *font = nullptr,
+               const wchar_t *fontFile = nullptr)
     {
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
         HANDLE errors = ::CreateFileW(m_errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -111,6 +106,7 @@ public:
         startup.hStdError = errors;
         ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_REPORT", m_report.c_str());
         ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_FONT", font);
+        ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_FONT_FILE", fontFile);
         const std::wstring executable = folder + L"\\tidranews.exe";
         std::wstring commandLine = L"\"" + executable + L"\" " + arguments;
         m_started = ::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -118,6 +114,7 @@ public:
                     != 0;
         ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_REPORT", nullptr);
         ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_FONT", nullptr);
+        ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_FONT_FILE", nullptr);
         ::CloseHandle(errors);
         return m_started;
     }
@@ -156,6 +153,34 @@ private:
     bool m_started = false;
 };
 
+// Whether the probe's last size line is the client area in logical pixels at 150 % (Qt rounds either way).
+bool FillsClientArea(const std::vector<std::string> &lines, HWND window)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const double width = client.right / 1.5;
+    const double height = client.bottom / 1.5;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        int w = 0, h = 0;
+        double ratio = 0;
+        if (std::sscanf(it->c_str(), "size %dx%d ratio %lf", &w, &h, &ratio) != 3)
+            continue;
+        return std::abs(w - width) < 1 && std::abs(h - height) < 1 && ratio == 1.5;
+    }
+    return false;
+}
+
+bool WaitUntilFilled(const Run &run, HWND window, DWORD timeoutMs = 5000)
+{
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    do {
+        if (FillsClientArea(run.Report(), window))
+            return true;
+        ::Sleep(20);
+    } while (::GetTickCount64() < end);
+    return false;
+}
+
 HWND RunnerWindow(DWORD processId, bool visibleOnly)
 {
     struct Search {
@@ -171,7 +196,7 @@ HWND RunnerWindow(DWORD processId, bool visibleOnly)
             wchar_t className[128];
             ::GetClassNameW(window, className, 128);
             if (owner == s->processId && (!s->visibleOnly || ::IsWindowVisible(window))
-                && wcscmp(className, Win32Window::ClassName()) == 0) {
+                && wcscmp(className, kRunnerWindowClass) == 0) {
                 s->found = window;
                 return FALSE;
             }
@@ -279,11 +304,7 @@ void OpensShowsAfterTheFirstFrameAndCloses()
         CHECK_EQ_AT(line, run.WaitForLine(line), true);
 
     // The view fills the client area, in Qt's logical pixels at the monitor's ratio.
-    RECT client{};
-    ::GetClientRect(window, &client);
-    const std::string fills = "size " + std::to_string(client.right * 2 / 3) + "x"
-                              + std::to_string(client.bottom * 2 / 3) + " ratio 1.5";
-    CHECK_EQ(Last(run.Report(), "size "), fills);
+    CHECK(WaitUntilFilled(run, window));
     // And Qt painted it on screen.
     ::Sleep(200);
     const double blue = ShareOfColour(window, RGB(0x1A, 0x5C, 0xFF));
@@ -291,19 +312,29 @@ void OpensShowsAfterTheFirstFrameAndCloses()
 
     // A size from outside (the user's frame, a DPI change) reaches the view.
     ::SetWindowPos(window, nullptr, 0, 0, 1200, 900, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    ::GetClientRect(window, &client);
-    const std::string resized = "size " + std::to_string(client.right * 2 / 3) + "x"
-                                + std::to_string(client.bottom * 2 / 3) + " ratio 1.5";
-    CHECK_EQ_AT("resized", run.WaitForLine(resized), true);
-    RECT suggested{40, 30, 40 + 1500, 30 + 1050};
-    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    CHECK_EQ_AT("resized", WaitUntilFilled(run, window), true);
+    // WM_DPICHANGED carries a pointer into the receiving process, where its rectangle must be.
+    HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, run.ProcessId());
+    REQUIRE(process != nullptr);
+    const RECT suggested{40, 30, 40 + 1500, 30 + 1050};
+    void *remote = ::VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    REQUIRE(remote != nullptr);
+    REQUIRE(::WriteProcessMemory(process, remote, &suggested, sizeof(suggested), nullptr));
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(remote));
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    ::CloseHandle(process);
     ::GetWindowRect(window, &frame);
     CHECK_EQ(frame.left, 40L);
     CHECK_EQ(frame.right - frame.left, 1500L);
-    ::GetClientRect(window, &client);
-    const std::string moved = "size " + std::to_string(client.right * 2 / 3) + "x"
-                              + std::to_string(client.bottom * 2 / 3) + " ratio 1.5";
-    CHECK_EQ_AT("dpi change", run.WaitForLine(moved), true);
+    CHECK_EQ_AT("dpi change", WaitUntilFilled(run, window), true);
+
+    // Messages Windows sends to top-level windows only, which Qt's child window must see too.
+    for (const UINT message : {WM_SETTINGCHANGE, WM_THEMECHANGED, WM_SYSCOLORCHANGE, WM_DISPLAYCHANGE}) {
+        ::SendMessageW(window, message, 0, 0);
+        char line[64];
+        std::snprintf(line, sizeof line, "qt got message 0x%x", message);
+        CHECK_EQ_AT(line, run.WaitForLine(line), true);
+    }
 
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     const std::optional<DWORD> code = run.Wait(10000);
@@ -318,17 +349,19 @@ void InstalledFontReachesQt()
 {
     const std::wstring font = Folder() + L"engine-probe\\NanumSquareR.ttf";
     Run run;
-    REQUIRE(run.Start(ProbeFolder(), L"", L"NanumSquare"));
+    REQUIRE(run.Start(ProbeFolder(), L"", L"NanumSquare", font.c_str()));
     const HWND window = WaitForVisibleWindow(run);
     REQUIRE(window != nullptr);
     REQUIRE(run.WaitForLine("font NanumSquare known at start 0"));
+    REQUIRE(run.WaitForLine("font installed 1"));
+    // Qt has read the font list already: without a reload it never learns of the new family.
+    ::Sleep(300);
+    CHECK(!run.WaitForLine("font NanumSquare known after a reload", 0, true));
 
-    // Installed while the program runs; Windows tells the top-level windows.
-    REQUIRE(::AddFontResourceW(font.c_str()) > 0);
+    // Windows tells the top-level windows that the fonts changed.
     ::SendMessageW(window, WM_FONTCHANGE, 0, 0);
     CHECK(run.WaitForLine("font NanumSquare known after a reload 1"));
     CHECK(run.WaitForLine("font change"));
-    ::RemoveFontResourceW(font.c_str());
 
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     const std::optional<DWORD> code = run.Wait(10000);

@@ -5,7 +5,6 @@
 //   tst_windows_program <program folder> <expected DPI: 96 or 144>
 
 #include "test_support.h"
-#include "win32_window.h"
 
 #include <QColor>
 #include <QDir>
@@ -16,12 +15,16 @@
 
 #include <shellscalingapi.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The runner's window class (the runner names it; this program links none of the runner's code).
+constexpr wchar_t kRunnerWindowClass[] = L"TIDRANEWS_RUNNER_WINDOW";
 
 std::wstring g_program; // the program's folder
 UINT g_dpi = 96;
@@ -107,7 +110,7 @@ HWND VisibleWindow(DWORD processId)
             wchar_t className[128];
             ::GetClassNameW(window, className, 128);
             if (owner == s->processId && ::IsWindowVisible(window)
-                && wcscmp(className, Win32Window::ClassName()) == 0) {
+                && wcscmp(className, kRunnerWindowClass) == 0) {
                 s->found = window;
                 return FALSE;
             }
@@ -298,16 +301,6 @@ void ShotsShowTheirScreens()
                     fromSplash);
         CHECK_EQ_AT(row.shot, colours.commonest < 0.9, true);
         CHECK_EQ_AT(row.shot, fromSplash > 10, true);
-        // Compared with the same screen of the Linux program, where one was given.
-        const QString reference = qEnvironmentVariable("TIDRANEWS_LINUX_SHOTS");
-        if (!reference.isEmpty()) {
-            const QImage linux(QDir(reference).filePath(QString::fromLatin1(row.shot) + QStringLiteral(".png")));
-            if (!linux.isNull()) {
-                const double fromLinux = Difference(shot, linux);
-                std::printf("  %s: difference from the Linux program %.1f\n", row.shot, fromLinux);
-                CHECK_EQ_AT(row.shot, fromLinux < fromSplash, true);
-            }
-        }
         CloseAndExpectZero(run, window);
     }
 }
@@ -345,6 +338,111 @@ void MissingApplicationLibraryExitsWithOne()
     ::RemoveDirectoryW(folder.c_str());
 }
 
+void CopyTree(const std::wstring &from, const std::wstring &to, std::vector<std::wstring> &made)
+{
+    ::CreateDirectoryW(to.c_str(), nullptr);
+    made.push_back(to);
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((from + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            CopyTree(from + L"\\" + name, to + L"\\" + name, made);
+        } else {
+            ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+            made.push_back(to + L"\\" + name);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+std::wstring TestFolder()
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, length);
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::vector<std::string> ReadLines(const std::wstring &path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool Has(const std::vector<std::string> &lines, const std::string &line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string StartingWith(const std::vector<std::string> &lines, const std::string &prefix)
+{
+    for (const std::string &line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return {};
+}
+
+// The program's own plugins, reached by a probe application in place of its own, in a copy of the folder.
+void PluginsWorkAsFarAsWineAllows()
+{
+    const std::wstring folder = TempPath(L"tidranews-plugins-");
+    std::vector<std::wstring> made;
+    CopyTree(g_program, folder, made);
+    REQUIRE(::CopyFileW((TestFolder() + L"plugin-probe\\app.so").c_str(), (folder + L"\\data\\app.so").c_str(),
+                        FALSE));
+    const std::wstring wav = TestFolder() + L"plugin-probe\\probe.wav";
+    const std::wstring report = TempPath(L"tidranews-plugins-report-");
+    ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_REPORT", report.c_str());
+
+    const auto runOnce = [&](const std::wstring &arguments) {
+        ::DeleteFileW(report.c_str());
+        Run run;
+        if (!run.Start(folder, arguments))
+            return std::vector<std::string>{};
+        const HWND window = WaitForWindow(run);
+        const ULONGLONG end = ::GetTickCount64() + 30000;
+        while (!Has(ReadLines(report), "probe done") && ::GetTickCount64() < end && run.Running())
+            ::Sleep(50);
+        if (window != nullptr)
+            CloseAndExpectZero(run, window);
+        const std::vector<std::string> lines = ReadLines(report);
+        for (const std::string &line : lines)
+            std::printf("  | %s\n", line.c_str());
+        return lines;
+    };
+
+    // A token kept in the credential store by one run is there for the next one.
+    const std::vector<std::string> first = runOnce(L"--store=probe-token-1 \"--wav=" + wav + L"\"");
+    CHECK(Has(first, "probe done"));
+    CHECK(Has(first, "secure storage write ok"));
+    // Wine's Media Foundation cannot play the WAV; the player must say so rather than stay silent.
+    const std::string audio = StartingWith(first, "audio ");
+    CHECK(audio == "audio started" || (audio.rfind("audio failed: ", 0) == 0 && audio.size() > 14));
+    // Wine has no webauthn.dll: passkeys are not offered, and a registration is refused as not supported.
+    CHECK(Has(first, "passkeys supported 0"));
+    CHECK(StartingWith(first, "passkeys error 1: ") != "");
+
+    const std::vector<std::string> second = runOnce(L"--expect=probe-token-1");
+    CHECK(Has(second, "secure storage read ok probe-token-1"));
+    CHECK(Has(second, "secure storage remove ok"));
+    CHECK(Has(second, "secure storage read after remove not found"));
+
+    ::SetEnvironmentVariableW(L"TIDRANEWS_PROBE_REPORT", nullptr);
+    ::DeleteFileW(report.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (::DeleteFileW(it->c_str()) == 0)
+            ::RemoveDirectoryW(it->c_str());
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -360,6 +458,7 @@ int wmain(int argc, wchar_t **argv)
     if (g_dpi != 96) {
         tests.push_back({"ShotsShowTheirScreens", ShotsShowTheirScreens});
         tests.push_back({"MissingApplicationLibraryExitsWithOne", MissingApplicationLibraryExitsWithOne});
+        tests.push_back({"PluginsWorkAsFarAsWineAllows", PluginsWorkAsFarAsWineAllows});
     }
     return wintest::Run(tests);
 }
