@@ -119,7 +119,7 @@ QCoro::Task<void> tryPasskeys(PlatformRegistry *registry)
     report(QStringLiteral("passkeys supported %1").arg(passkeys->isSupported()));
     try {
         co_await passkeys->registerCredential(QStringLiteral(
-            R"({"rp":{"id":"example.com","name":"x"},"user":{"id":"dQ","name":"u","displayName":"u"},)"
+            R"({"rp":{"name":"TidraNews"},"user":{"id":"dQ","name":"u","displayName":"u"},)"
             R"("challenge":"Y2hhbGxlbmdl","pubKeyCredParams":[{"type":"public-key","alg":-7}]})"));
         report(QStringLiteral("passkeys registered"));
     } catch (const PasskeyError &error) {

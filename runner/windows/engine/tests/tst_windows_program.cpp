@@ -167,7 +167,10 @@ QImage Grab(HWND window)
 struct Colours {
     double brandBlue = 0; // share of pixels close to the brand blue
     double commonest = 0; // share of the most frequent colour
+    double sampled = 0;   // pixels looked at (every other one in each direction)
 };
+
+constexpr double kBrandPixels = 150;
 
 Colours Measure(const QImage &image)
 {
@@ -190,6 +193,7 @@ Colours Measure(const QImage &image)
     }
     const double sampled = double((image.height() + 1) / 2) * ((image.width() + 1) / 2);
     result.brandBlue = blue / sampled;
+    result.sampled = sampled;
     result.commonest = commonest / sampled;
     return result;
 }
@@ -221,7 +225,9 @@ void Save(const QImage &image, const QString &name)
 void CloseAndExpectZero(Run &run, HWND window)
 {
     ::PostMessageW(window, WM_CLOSE, 0, 0);
+    const ULONGLONG asked = ::GetTickCount64();
     const std::optional<DWORD> code = run.Wait(20000);
+    std::printf("  closed: exit after %llu ms\n", ::GetTickCount64() - asked);
     CHECK_EQ(code.has_value(), true);
     if (code)
         CHECK_EQ(*code, static_cast<DWORD>(0));
@@ -262,14 +268,16 @@ void StartsWithTheSplashAtItsPlace()
     while (::GetTickCount64() - shown < 1500) {
         splash = Grab(window);
         colours = Measure(splash);
-        if (colours.brandBlue > 0.002)
+        if (colours.brandBlue * colours.sampled >= kBrandPixels)
             break;
         ::Sleep(50);
     }
     Save(splash, QStringLiteral("splash") + Suffix());
-    std::printf("  splash: brand blue %.4f, commonest colour %.3f\n", colours.brandBlue, colours.commonest);
+    std::printf("  splash: %.0f pixels of the brand blue, commonest colour %.3f\n",
+                colours.brandBlue * colours.sampled, colours.commonest);
     CHECK(colours.commonest < 0.9); // not one flat colour
-    CHECK(colours.brandBlue > 0.002);
+    // The brand's name and the progress bar, a few thousand pixels of a large window.
+    CHECK(colours.brandBlue * colours.sampled >= kBrandPixels);
 
     CloseAndExpectZero(run, window);
     CHECK_EQ(run.Output().find("cannot load"), std::string::npos);
@@ -460,5 +468,8 @@ int wmain(int argc, wchar_t **argv)
         tests.push_back({"MissingApplicationLibraryExitsWithOne", MissingApplicationLibraryExitsWithOne});
         tests.push_back({"PluginsWorkAsFarAsWineAllows", PluginsWorkAsFarAsWineAllows});
     }
-    return wintest::Run(tests);
+    std::string only;
+    if (argc > 3)
+        only = std::string(argv[3], argv[3] + wcslen(argv[3]));
+    return wintest::Run(tests, only.empty() ? nullptr : only.c_str());
 }
