@@ -8,6 +8,7 @@
 
 #include <objbase.h>
 
+#include <cstdio>
 #include <memory>
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
@@ -35,5 +36,12 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
     ::CoUninitialize();
     window.reset();
     // Closing the window quits with 0; the engine quits with another code when the application cannot run.
-    return got == 0 ? static_cast<int>(message.wParam) : EXIT_FAILURE;
+    const int code = got == 0 ? static_cast<int>(message.wParam) : EXIT_FAILURE;
+    // Everything the program keeps is written by now. A normal exit would next run the libraries' detach
+    // code while threads of the system's and the toolkit's services are cut off wherever they stood; one
+    // that held a lock of the C++ runtime leaves its detach waiting for ever (seen under wine as a process
+    // that never ends after its window closed). Ending here skips that step.
+    std::fflush(nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+    return code;
 }
