@@ -22,7 +22,9 @@ if [ -z "${TIDRANEWS_KEYRING_BUS:-}" ]; then
   TIDRANEWS_KEYRING_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/tidranews-keyring.XXXXXX")
+# Under /tmp rather than the test's own temporary folder: the daemon's control socket lives below it, and a
+# socket's path may hold at most 107 bytes, which a deep build folder already exceeds. Removed on exit.
+home=$(mktemp -d /tmp/tnk.XXXXXX)
 trap 'rm -rf "$home"' EXIT INT TERM
 chmod 700 "$home"
 export HOME="$home"
