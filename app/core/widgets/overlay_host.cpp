@@ -61,7 +61,8 @@ public:
 
         m_panel = new QWidget(this);
         m_panel->setObjectName(sheet ? QStringLiteral("overlaySheet") : QStringLiteral("overlayDialog"));
-        m_panel->setFocusPolicy(Qt::StrongFocus);
+        // The panel holds the focus while its content has no control to take it, but it is no Tab stop.
+        m_panel->setFocusPolicy(Qt::ClickFocus);
         m_panel->setAttribute(Qt::WA_NoSystemBackground);
         m_scroll = new QScrollArea(m_panel);
         m_scroll->setFrameShape(QFrame::NoFrame);
@@ -145,6 +146,26 @@ public:
     }
 
 protected:
+    // Tab and Shift+Tab go round the panel's controls: the window under the scrim takes no input while
+    // the panel is open, so the keyboard must not wander into it either.
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *from = QApplication::focusWidget();
+        if (!from || !isAncestorOf(from))
+            from = m_panel;
+        QWidget *w = from;
+        for (int guard = 0; guard < 10000; ++guard) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == from)
+                break;
+            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return true;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

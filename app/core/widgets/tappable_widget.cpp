@@ -18,18 +18,24 @@ class TappableAccessible : public QAccessibleWidget {
 public:
     explicit TappableAccessible(TappableWidget *widget) : QAccessibleWidget(widget) {}
 
-    TappableWidget *tappable() const { return static_cast<TappableWidget *>(widget()); }
+    // Null while the element is torn down (its children's events may still ask): the plain widget's
+    // answers hold then.
+    TappableWidget *tappable() const { return qobject_cast<TappableWidget *>(object()); }
 
     QAccessible::Role role() const override {
-        return tappable()->isInteractive() ? tappable()->accessibleRole() : QAccessible::StaticText;
+        TappableWidget *w = tappable();
+        if (!w)
+            return QAccessibleWidget::role();
+        return w->isInteractive() ? w->accessibleRole() : QAccessible::StaticText;
     }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return tappable()->spokenName();
-        if (t == QAccessible::Description) {
-            const QString tip = tappable()->toolTip();
-            return tip != tappable()->spokenName() ? tip : QString();
+        TappableWidget *w = tappable();
+        if (w && t == QAccessible::Name)
+            return w->spokenName();
+        if (w && t == QAccessible::Description) {
+            const QString tip = w->toolTip();
+            return tip != w->spokenName() ? tip : QString();
         }
         return QAccessibleWidget::text(t);
     }
@@ -37,6 +43,8 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         TappableWidget *w = tappable();
+        if (!w)
+            return s;
         s.focusable = w->isInteractive() && (w->focusPolicy() & Qt::TabFocus);
         const QVariant selected = w->property("selected");
         const QVariant checked = w->property("checked");
@@ -58,14 +66,14 @@ public:
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (tappable()->isInteractive())
+        if (TappableWidget *w = tappable(); w && w->isInteractive())
             names.prepend(pressAction());
         return names;
     }
     void doAction(const QString &name) override {
         if (name == pressAction()) {
-            if (tappable()->isInteractive() && tappable()->isEnabled())
-                tappable()->activate();
+            if (TappableWidget *w = tappable(); w && w->isInteractive() && w->isEnabled())
+                w->activate();
             return;
         }
         QAccessibleWidget::doAction(name);
