@@ -8,8 +8,9 @@
 // Modal dialogs (the desktop save dialog behind the PDF export is the real one here) and popup menus are
 // closed by the walk itself, from a timer that also runs inside their event loops.
 //
-// On a failure, a crash included, the seed and the last steps are printed. One walk again:
-//     TIDRANEWS_WALK_SEED=1234 TIDRANEWS_WALK_STEPS=3000 ./ui_random_walk
+// On a failure, a crash included, the seed and the last steps are printed. One walk again, every step
+// printed as it is taken:
+//     TIDRANEWS_WALK_SEED=1234 TIDRANEWS_WALK_LANGUAGES=ja,hi TIDRANEWS_WALK_STEPS=3000 TIDRANEWS_WALK_LOG=1 ./ui_random_walk
 
 #include "core/state/app_state.h"
 #include "core/widgets/overlay_host.h"
@@ -255,7 +256,10 @@ private:
     bool chance(int percent) { return pick(100) < percent; }
 
     void record(const QString &what) {
-        recordStep(QStringLiteral("#%1 %2x%3 %4").arg(m_step).arg(m_app->width()).arg(m_app->height()).arg(what));
+        const QString line = QStringLiteral("#%1 %2x%3 %4").arg(m_step).arg(m_app->width()).arg(m_app->height()).arg(what);
+        recordStep(line);
+        if (m_logAll)
+            qInfo("%s", qPrintable(line));
     }
 
     QWindow *window() const { return m_app->windowHandle(); }
@@ -290,7 +294,7 @@ private:
                 interactive(widget))
                 shown.append(widget);
         }
-        for (int attempt = 0; attempt < 6 && !shown.isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 12 && !shown.isEmpty(); ++attempt) {
             QWidget *candidate = shown.at(pick(int(shown.size())));
             const QPoint centre = candidate->mapTo(m_app, candidate->rect().center());
             if (!m_app->rect().contains(centre))
@@ -298,6 +302,13 @@ private:
             QWidget *top = m_app->childAt(centre);
             if (top && (top == candidate || candidate->isAncestorOf(top)))
                 return candidate;
+        }
+        // Most of what acts lies in scrolled lists: whatever acts under a point of the window.
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            for (QWidget *under = m_app->childAt(anywhere()); under && under != m_app; under = under->parentWidget()) {
+                if (interactive(under) && under->isEnabled())
+                    return under;
+            }
         }
         return nullptr;
     }
@@ -498,6 +509,7 @@ private:
     int m_steps;
     int m_step = 0;
     int m_modalsClosed = 0;
+    const bool m_logAll = qEnvironmentVariableIsSet("TIDRANEWS_WALK_LOG");
     AppState *m_state = nullptr;
     TidraNewsApp *m_app = nullptr;
     apptest::TeardownProbe m_probe;
