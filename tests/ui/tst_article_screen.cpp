@@ -536,8 +536,14 @@ void TestArticleScreen::oversizedArticleOpensWithoutFreezing() {
     w.themed.frame.grab();
     QCOMPARE(w.screen->paragraphTexts(), accepted);
     // Far above a frame on a loaded machine in a debug build, far below the seconds it took to lay out the
-    // whole body at once.
-    QVERIFY2(turns.ms() < 1000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(turns.ms())));
+    // whole body at once; AddressSanitizer makes every turn several times dearer.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kLongestTurnMs = 4000;
+#else
+    constexpr qint64 kLongestTurnMs = 1000;
+#endif
+    QVERIFY2(turns.ms() < kLongestTurnMs,
+             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(turns.ms())));
     QVERIFY(h.drain());
 }
 
