@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC);
@@ -200,6 +202,30 @@ private slots:
         samples.append({.id = "hidden", .views = 1000, .codes = {"ja"}});
         QCOMPARE(ids(repositoryOf(samples).trending(AppLanguage::english)),
                  (QStringList{"v90", "v70", "v60", "v40", "v30"}));
+    }
+
+    // Many equal view counts around the cut: the five kept are the newest of the most viewed, in that order,
+    // as a stable ordering by views gives them, whatever order the feed holds them in.
+    void trendingTiesKeepNewestFirst()
+    {
+        QList<Sample> samples;
+        for (int i = 0; i < 60; ++i) {
+            // Ages shuffled against list order; views 10 for every third, 40 for two of them, 5 otherwise.
+            const int age = (i * 37) % 60;
+            const int views = i == 7 || i == 31 ? 40 : i % 3 == 0 ? 10 : 5;
+            samples.append({.id = QStringLiteral("a%1").arg(age), .ageSeconds = age * 60, .views = views});
+        }
+        QStringList expected{QStringLiteral("a%1").arg((7 * 37) % 60), QStringLiteral("a%1").arg((31 * 37) % 60)};
+        std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+            return a.mid(1).toInt() < b.mid(1).toInt();
+        });
+        QList<int> tenAges;
+        for (int i = 0; i < 60; i += 3)
+            tenAges.append((i * 37) % 60);
+        std::sort(tenAges.begin(), tenAges.end());
+        for (int k = 0; k < 3; ++k)
+            expected.append(QStringLiteral("a%1").arg(tenAges.at(k)));
+        QCOMPARE(ids(repositoryOf(samples).trending(AppLanguage::english)), expected);
     }
 
     void byIdFirstInListOrderAnyLanguage()

@@ -36,10 +36,9 @@ QList<NewsArticle> highestFirst(const QList<NewsArticle> &articles, KeyOf keyOf)
     return sorted;
 }
 
-// Comparing local QDateTimes converts them on every comparison; one conversion per article is enough.
 QList<NewsArticle> newestFirst(const QList<NewsArticle> &articles)
 {
-    return highestFirst<qint64>(articles, [](const NewsArticle &a) { return a.publishedAt().toMSecsSinceEpoch(); });
+    return highestFirst<qint64>(articles, [](const NewsArticle &a) { return a.publishedMsecs(); });
 }
 
 QList<NewsArticle> mostViewedFirst(const QList<NewsArticle> &articles)
@@ -204,7 +203,23 @@ QList<NewsArticle> ContentRepository::featured(AppLanguage language) const
 
 QList<NewsArticle> ContentRepository::trending(AppLanguage language) const
 {
-    return mostViewedFirst(forLanguage(language)).mid(0, 5);
+    // Five are kept: a partial selection over (views, position) keys, with position breaking ties so the
+    // order is the stable one, instead of sorting and copying the whole list.
+    constexpr qsizetype kKept = 5;
+    const QList<NewsArticle> available = forLanguage(language);
+    std::vector<std::pair<int, qsizetype>> keyed;
+    keyed.reserve(available.size());
+    for (qsizetype i = 0; i < available.size(); ++i)
+        keyed.emplace_back(available.at(i).views(), i);
+    const auto kept = keyed.begin() + std::min<qsizetype>(kKept, qsizetype(keyed.size()));
+    std::partial_sort(keyed.begin(), kept, keyed.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    QList<NewsArticle> top;
+    top.reserve(kept - keyed.begin());
+    for (auto it = keyed.begin(); it != kept; ++it)
+        top.append(available.at(it->second));
+    return top;
 }
 
 std::optional<NewsArticle> ContentRepository::byId(const QString &id) const
@@ -337,13 +352,13 @@ QList<NewsArticle> ContentRepository::todayNews(AppLanguage language, const QDat
     std::vector<std::pair<NewsArticle, qint64>> candidates; // article, publication instant
     candidates.reserve(available.size());
     for (const NewsArticle &article : available) {
-        const qint64 publishedMs = article.publishedAt().toMSecsSinceEpoch();
+        const qint64 publishedMs = article.publishedMsecs();
         if (publishedMs > dayAgoMs)
             candidates.emplace_back(article, publishedMs);
     }
     if (candidates.empty()) {
         for (const NewsArticle &article : available)
-            candidates.emplace_back(article, article.publishedAt().toMSecsSinceEpoch());
+            candidates.emplace_back(article, article.publishedMsecs());
     }
 
     int affinity[NewsCategory::breaking + 1] = {};

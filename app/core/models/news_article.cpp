@@ -15,8 +15,10 @@ int ArticleText::wordCount() const
     return total;
 }
 
-NewsArticle::NewsArticle(Fields fields) : d(std::make_shared<const Fields>(std::move(fields)))
+NewsArticle::NewsArticle(Fields fields)
 {
+    const qint64 published = fields.publishedAt.isValid() ? fields.publishedAt.toMSecsSinceEpoch() : 0;
+    d = std::make_shared<const Data>(Data{std::move(fields), published});
     Q_ASSERT(!d->texts.isEmpty());
 }
 

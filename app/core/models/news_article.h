@@ -75,6 +75,9 @@ public:
     const QString &coverAsset() const { return d->coverAsset; }
     const QString &imageUrl() const { return d->imageUrl; }
     const QDateTime &publishedAt() const { return d->publishedAt; }
+    // The same instant as milliseconds since the epoch, converted once: a local QDateTime converts on
+    // every call, which the ordering and today's-news queries would pay per article per query.
+    qint64 publishedMsecs() const { return d->publishedMsecs; }
     const QString &source() const { return d->source; }
     const QString &sourceUrl() const { return d->sourceUrl; }
     int views() const { return d->views; }
@@ -105,7 +108,10 @@ public:
     bool isSameRecord(const NewsArticle &other) const { return d == other.d; }
 
 private:
-    std::shared_ptr<const Fields> d;
+    struct Data : Fields {
+        qint64 publishedMsecs = 0;
+    };
+    std::shared_ptr<const Data> d;
 };
 
 // The packaged cover called `name`, or "default-cover.png" when no packaged cover has that name. Names come
