@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QResource>
 
 namespace {
 
@@ -48,7 +49,16 @@ QStringList registerBundledFonts()
     QStringList &families = registeredFamilies();
     for (const char *file : kFontFiles) {
         const QString path = QStringLiteral(":/assets/fonts/") + QLatin1String(file);
-        const int id = QFontDatabase::addApplicationFont(path);
+        // Handed over as the library's own bytes: registering the file by name would copy it onto the heap,
+        // and the font engine would read it a second time for every face in use (the CJK face alone is
+        // 4 MB). The fonts are stored uncompressed, so the bytes are the mapped library pages.
+        const QResource resource(path);
+        QByteArray data;
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            data = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+        else if (resource.isValid())
+            data = resource.uncompressedData();
+        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             qCWarning(lcFonts) << "cannot load the packaged font" << path;
             continue;
