@@ -12,6 +12,10 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 void printError(const QString &text)
@@ -24,6 +28,13 @@ void printError(const QString &text)
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // Pictures and window buffers are large blocks: with a fixed threshold each one is its own mapping,
+    // returned to the system when freed. glibc would otherwise raise the threshold after the first such
+    // free and serve later pictures from the heaps of the decoding threads, which then keep the memory
+    // of every picture decoded since start.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     QApplication::setApplicationName(QStringLiteral("TidraNews"));
     QApplication::setOrganizationName(QStringLiteral("TidraNews"));
     QApplication application(argc, argv);
@@ -55,12 +66,12 @@ int main(int argc, char *argv[])
     host.window = &window;
     host.registry = &registry;
     host.arguments = QCoreApplication::arguments().mid(1);
+    host.firstFrameReady = [&window]() { window.show(); };
     if (entry(&host) != 0) {
         printError(QStringLiteral("the application failed to start"));
         return 1;
     }
 
-    window.show();
     const int code = application.exec();
     // The application's widgets live in the library's code: tear them down while it is still loaded.
     const auto children = window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);

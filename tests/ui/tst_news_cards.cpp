@@ -491,6 +491,14 @@ void TestNewsCards::offlineBadgeFollowsTheState()
     };
     QVERIFY(!first->isOffline() && !second->isOffline());
     QVERIFY(!painted(first).contains(QStringLiteral("Offline")));
+    // The covers decode off the UI thread at each card's own size and repaint when they come; that is
+    // not what is counted here, so wait until the card is quiet.
+    for (int i = 0; i < 40; ++i) {
+        PaintCounter settling(unrelated);
+        QTest::qWait(50);
+        if (settling.count == 0)
+            break;
+    }
 
     PaintCounter unrelatedPaints(unrelated);
     state.setOffline(QStringLiteral("saved"), true);

@@ -197,6 +197,34 @@ QImage ImageLoader::cached(const QString &address, const QSize &size) const
     return {};
 }
 
+QImage ImageLoader::cachedAnySize(const QString &address) const
+{
+    bool packaged = false;
+    const QString normal = normalise(address, &packaged);
+    if (normal.isEmpty())
+        return {};
+    QImage best;
+    for (const QString &key : m_memory.keys()) {
+        if (QStringView(key).mid(key.indexOf(QLatin1Char(' ')) + 1) != normal)
+            continue;
+        if (const QImage *hit = m_memory.object(key); hit && qint64(hit->sizeInBytes()) > qint64(best.sizeInBytes()))
+            best = *hit;
+    }
+    return best;
+}
+
+void ImageLoader::forget(const QString &address)
+{
+    bool packaged = false;
+    const QString normal = normalise(address, &packaged);
+    if (normal.isEmpty())
+        return;
+    for (const QString &key : m_memory.keys()) {
+        if (QStringView(key).mid(key.indexOf(QLatin1Char(' ')) + 1) == normal)
+            m_memory.remove(key);
+    }
+}
+
 void ImageLoader::deliverLater(Waiter waiter, const QImage &image, bool packaged)
 {
     if (packaged)

@@ -45,7 +45,8 @@ class ImageLoader : public QObject {
 
 public:
     struct Options {
-        qint64 memoryCacheBytes = 96ll * 1024 * 1024;
+        // Pictures are decoded at the size shown, so this holds a few screens' worth.
+        qint64 memoryCacheBytes = 24ll * 1024 * 1024;
         qint64 diskCacheBytes = 200ll * 1024 * 1024;
         // Empty: "images" in the application's cache folder. "-" keeps no disk cache.
         QString diskCacheDirectory;
@@ -70,6 +71,10 @@ public:
 
     // The image if it is decoded and in memory; a null image otherwise. Never starts work.
     QImage cached(const QString &address, const QSize &size = QSize()) const;
+    // The largest decode of `address` in memory, whatever its size; a null image when there is none.
+    QImage cachedAnySize(const QString &address) const;
+    // Drops every decode of `address` from memory: a picture that will not be shown again.
+    void forget(const QString &address);
 
     // Loads asynchronously: `done` runs later on this object's thread with the image, or a null image
     // on failure, never before load() returns; it does not run when `context` has been destroyed by

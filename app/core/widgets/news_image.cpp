@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kPackagedDecodeWidth = 1200;
-
 QString packagedAddress(const QString &name)
 {
     return QStringLiteral("assets/images/") + name;
@@ -50,8 +48,6 @@ QString CoverPicture::address() const
 
 QSize CoverPicture::decodeSize(const QSize &box) const
 {
-    if (m_stage == Stage::Packaged)
-        return QSize(kPackagedDecodeWidth, 0);
     return box;
 }
 
@@ -67,7 +63,9 @@ QImage CoverPicture::lookup(const QSize &box, bool *load)
         m_loading = true;
         *load = true;
     }
-    return {};
+    // Until this size is decoded, the picture at the size it had (scaled while painting) rather than a
+    // blank placeholder for a frame or two.
+    return ImageLoader::instance()->cachedAnySize(address());
 }
 
 bool CoverPicture::loaded(const QString &address, const QImage &image)
@@ -116,6 +114,20 @@ void CoverPicture::paintPicture(QPainter *painter, const QRectF &rect, const QIm
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize target(int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr)));
+    const QSize source = image.size();
+    if ((source.width() == target.width() && source.height() >= target.height()) ||
+        (source.height() == target.height() && source.width() >= target.width())) {
+        // Decoded for this box: the part that shows is copied straight from it, no second picture.
+        const QRect crop((source.width() - target.width()) / 2, (source.height() - target.height()) / 2,
+                         target.width(), target.height());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (radius > 0)
+            painter->setClipPath(roundedBox(rect, radius), Qt::IntersectClip);
+        painter->drawImage(QRectF(rect.topLeft(), QSizeF(target) / dpr), image, crop);
+        painter->restore();
+        return;
+    }
     // One scaled copy per picture and box size, shared by every element that shows it and bounded by the
     // pixmap cache, so a long list holds no pictures of its own.
     const QString cacheKey = QStringLiteral("tidranews-cover:%1x%2:").arg(target.width()).arg(target.height()) + key;

@@ -25,13 +25,14 @@ public:
     Stage stage() const { return m_stage; }
     // The address tried now: the network address, "assets/images/<name>", or empty at the tile.
     QString address() const;
-    // The size the current stage decodes at for a box of `box` device pixels: network pictures at the
-    // box they fill, packaged ones 1200 pixels wide.
+    // The size the current stage decodes at for a box of `box` device pixels: the box the picture fills,
+    // so memory holds what is shown and painting it is a plain copy.
     QSize decodeSize(const QSize &box) const;
 
-    // The picture to show in a box of `box` device pixels, when the loader has it in memory. When it has
-    // not and no load is running, `*load` is set to true: the owner then loads address() at
-    // decodeSize(box) and passes the answer to loaded().
+    // The picture to show in a box of `box` device pixels, when the loader has it in memory (at that size,
+    // or at another one while that size is being decoded, as after a resize). When it has not and no load
+    // is running, `*load` is set to true: the owner then loads address() at decodeSize(box) and passes
+    // the answer to loaded().
     QImage lookup(const QSize &box, bool *load);
     // A load of `address` ended; a null image moves the chain on. Returns whether anything changed
     // (answers for an address no longer tried change nothing).

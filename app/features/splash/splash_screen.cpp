@@ -85,6 +85,8 @@ SplashScreen::~SplashScreen()
     m_timer.stop();
     m_controller.stop();
     m_progress.stop();
+    // The splash is shown once per run: its window-wide picture need not wait in memory.
+    ImageLoader::instance()->forget(kPicture);
 }
 
 QLinearGradient SplashScreen::backdrop(const QRectF &rect)
