@@ -6,19 +6,23 @@
 #include "core/platform/platform_registry.h"
 #include "core/state/app_start.h"
 #include "core/state/app_state.h"
+#include "core/widgets/startup_trace.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QtDebug>
 
 namespace {
 
-QCoro::Task<void> startAndShow(QPointer<QWidget> window, PlatformRegistry *registry, QStringList arguments) {
+QCoro::Task<void> startAndShow(QPointer<QWidget> window, PlatformRegistry *registry, QStringList arguments,
+                               std::function<void()> firstFrameReady) {
     AppStateSetup setup; // the production defaults
     StartedApplication started = co_await startApplication(std::move(arguments), *registry, std::move(setup));
+    startup::mark("state-loaded");
     // The state lives until the process ends and nothing disposes it: operations started during the run
     // keep using it up to the last moment.
     AppState *state = started.state.release();
@@ -31,6 +35,13 @@ QCoro::Task<void> startAndShow(QPointer<QWidget> window, PlatformRegistry *regis
     }
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new TidraNewsApp(*state, window));
+    if (firstFrameReady) {
+        // Laid out at the window's size now, so the frame after showing is the splash, painted at once.
+        layout->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        startup::mark("root-view-ready");
+        firstFrameReady();
+    }
 }
 
 } // namespace
@@ -38,7 +49,9 @@ QCoro::Task<void> startAndShow(QPointer<QWidget> window, PlatformRegistry *regis
 extern "C" Q_DECL_EXPORT int tidranews_app_main(AppHost *host) {
     if (host == nullptr || host->window == nullptr || host->registry == nullptr)
         return 1;
+    startup::mark("entry");
+    startup::watch();
     // Returns while the start-up goes on in the event loop; the root view appears when the state is built.
-    startAndShow(QPointer<QWidget>(host->window), host->registry, host->arguments);
+    startAndShow(QPointer<QWidget>(host->window), host->registry, host->arguments, host->firstFrameReady);
     return 0;
 }
