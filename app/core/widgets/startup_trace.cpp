@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace startup {
 
@@ -20,10 +20,10 @@ void mark(const char *name)
 {
     if (!enabled())
         return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    // The steady clock is CLOCK_MONOTONIC with glibc, the clock the benchmark reads.
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
     std::fprintf(stderr, "tidranews-startup %s %lld\n", name,
-                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     std::fflush(stderr);
 }
 
