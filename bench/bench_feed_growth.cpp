@@ -1,10 +1,13 @@
-// A growing feed scrolled to a thousand articles: what adding one page of 15 costs at that length (the
-// work the page step does once its pause is over: the new items laid out, the page relaid, the visible
-// part painted), and what each shown article holds in memory.
+// A growing feed scrolled to its end at 250, 1000, 4000 and 8000 articles: what adding one page of 15 costs
+// at that length (the work the page step does once its pause is over: the new items laid out, the page
+// relaid, the visible part painted), and what each shown article holds in memory, large blocks (which
+// glibc maps on their own, outside the heap's arena) counted too.
 //
 // The painted list (StoryFeedView) is measured against the obvious alternative as the baseline in the
-// same run: one StoryRow widget per article in a QVBoxLayout.
+// same run: one StoryRow widget per article in a QVBoxLayout. The curve is the point: a page step of the
+// painted list grows with the page, the baseline's with the whole list.
 
+#include "bench_table.h"
 #include "core/widgets/feed_loading_indicator.h"
 #include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
@@ -28,7 +31,7 @@
 namespace {
 
 constexpr int kPage = 15;
-constexpr int kLong = 1000;
+constexpr int kLong = 8000; // the longest list measured
 
 const QStringList &covers()
 {
@@ -79,10 +82,17 @@ double residentMiB()
     return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// The heap in use plus the blocks mapped on their own (pictures, long arrays).
 size_t heapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+size_t mappedBlocks()
+{
+    return mallinfo2().hblks;
 }
 
 // The search screen's shape: one scroll area holding the list and the loading indicator.
@@ -165,40 +175,39 @@ void fullFrame(Screen &screen)
     frame(screen);
 }
 
-// Grows page by page to `kLong`, scrolled to the end after each page as a reader would be, and reports
-// the heap each shown article added after the first page.
+// Shows the first page, then `count` articles scrolled to the end, and reports the memory each shown
+// article added after the first page. (Growing page by page to 8000 would take the baseline minutes
+// of relayouts before anything is measured; the end state is the same.)
 template <typename List>
-void growToEnd(List &list, benchmark::State &state)
+void growTo(List &list, int count, benchmark::State &state)
 {
     list.show(kPage);
     list.settle(true);
     const size_t firstPage = heapInUse();
-    for (int shown = 2 * kPage; shown <= kLong; shown += kPage) {
-        list.show(std::min(shown, kLong));
-        list.settle(true);
-    }
-    list.show(kLong);
+    const size_t firstBlocks = mappedBlocks();
+    list.show(count);
     list.settle(true);
     const size_t atEnd = heapInUse();
-    state.counters["KiBPerItem"] = double(atEnd > firstPage ? atEnd - firstPage : 0) / 1024.0 / (kLong - kPage);
+    state.counters["KiBPerItem"] = double(atEnd > firstPage ? atEnd - firstPage : 0) / 1024.0 / (count - kPage);
+    state.counters["mappedBlocks"] = double(mappedBlocks()) - double(firstBlocks);
     // The whole process, pictures and their caches included (shared by every item, bounded by the caches).
     state.counters["rssMiB"] = residentMiB();
 }
 
 template <typename List>
-void addPageAtEnd(List &list, benchmark::State &state)
+void addPageAtEnd(List &list, int count, benchmark::State &state)
 {
     // Where the time goes: the items, the page's layout, the paint of what is in view.
     qint64 itemsNs = 0, layoutNs = 0, paintNs = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         state.PauseTiming();
-        list.show(kLong - kPage);
+        list.show(count - kPage);
         list.settle(true);
         state.ResumeTiming();
         // The page step: the next 15 shown, the page relaid and the visible part painted.
         clock.start();
-        list.show(kLong);
+        list.show(count);
         itemsNs += clock.nsecsElapsed();
         clock.start();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -213,30 +222,30 @@ void addPageAtEnd(List &list, benchmark::State &state)
     state.counters["paintMs"] = double(paintNs) / n;
 }
 
-void BM_PaintedRows_AddPageAt1000(benchmark::State &state)
+void BM_PaintedRows_AddPage(benchmark::State &state)
 {
     PaintedList list(false);
-    growToEnd(list, state);
-    addPageAtEnd(list, state);
+    growTo(list, int(state.range(0)), state);
+    addPageAtEnd(list, int(state.range(0)), state);
 }
-BENCHMARK(BM_PaintedRows_AddPageAt1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintedRows_AddPage)->Arg(250)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-void BM_PaintedGrid_AddPageAt1000(benchmark::State &state)
+void BM_PaintedGrid_AddPage(benchmark::State &state)
 {
     PaintedList list(true);
-    growToEnd(list, state);
-    addPageAtEnd(list, state);
+    growTo(list, int(state.range(0)), state);
+    addPageAtEnd(list, int(state.range(0)), state);
 }
-BENCHMARK(BM_PaintedGrid_AddPageAt1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintedGrid_AddPage)->Arg(250)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // Baseline: a widget per row.
-void BM_WidgetRows_AddPageAt1000(benchmark::State &state)
+void BM_WidgetRows_AddPage(benchmark::State &state)
 {
     WidgetList list;
-    growToEnd(list, state);
-    addPageAtEnd(list, state);
+    growTo(list, int(state.range(0)), state);
+    addPageAtEnd(list, int(state.range(0)), state);
 }
-BENCHMARK(BM_WidgetRows_AddPageAt1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WidgetRows_AddPage)->Arg(250)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Baseline for the frame: the same window repainting a viewport with nothing in it.
 void BM_EmptyFrame(benchmark::State &state)
@@ -253,7 +262,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 void BM_PaintedGrid_RepaintAt1000(benchmark::State &state)
 {
     PaintedList list(true);
-    growToEnd(list, state);
+    growTo(list, 1000, state);
     for (auto _ : state)
         fullFrame(list);
 }
@@ -290,7 +299,21 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    probe::KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    for (const char *count : {"250", "1000", "4000", "8000"}) {
+        const std::string painted = std::string("BM_PaintedRows_AddPage/") + count;
+        const std::string widgets = std::string("BM_WidgetRows_AddPage/") + count;
+        if (!reporter.find(painted))
+            continue;
+        probe::tableRow(QStringLiteral("feed page step at %1 items (painted rows)").arg(QLatin1String(count)),
+                        probe::msText(reporter.ns(painted)) +
+                            QStringLiteral(", %1 KiB/item").arg(reporter.counter(painted, "KiBPerItem"), 0, 'f', 2),
+                        QStringLiteral("widget rows ") + probe::msText(reporter.ns(widgets)) +
+                            QStringLiteral(", %1 KiB/item").arg(reporter.counter(widgets, "KiBPerItem"), 0, 'f', 2),
+                        probe::ratioText(reporter.ns(painted), reporter.ns(widgets)), QStringLiteral("(reported)"));
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 // Baseline, measured in the same run: the same window painting one frame with nothing changed. The goal
 // for a switch is one 16 ms frame.
 
+#include "bench_table.h"
 #include "core/state/app_state.h"
 #include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -191,22 +193,25 @@ void BM_OpenAndCloseTab(benchmark::State &st)
     Fixture &f = fixture();
     reset(f, QSize(int(st.range(0)), 940));
     int i = 0;
-    qint64 openNs = 0;
-    qint64 closeNs = 0;
+    std::vector<double> openMs;
+    std::vector<double> closeMs;
     QElapsedTimer clock;
     for (auto _ : st) {
         const NewsArticle article = f.article(i++ % kArticles);
         clock.start();
         f.state->openArticle(article, st.range(0) >= 1180);
         f.frame();
-        openNs += clock.nsecsElapsed();
+        openMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         clock.restart();
         f.state->closeTab(article.id());
         f.frame();
-        closeNs += clock.nsecsElapsed();
+        closeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    st.counters["open_ms"] = double(openNs) / double(st.iterations()) / 1e6;
-    st.counters["close_ms"] = double(closeNs) / double(st.iterations()) / 1e6;
+    // A reader feels the slow ones: the median and the worst, not only the mean.
+    st.counters["open_ms"] = probe::median(openMs);
+    st.counters["open_max_ms"] = openMs.empty() ? 0 : *std::max_element(openMs.begin(), openMs.end());
+    st.counters["close_ms"] = probe::median(closeMs);
+    st.counters["close_max_ms"] = closeMs.empty() ? 0 : *std::max_element(closeMs.begin(), closeMs.end());
     f.report(st);
     f.h.drain();
 }
@@ -240,6 +245,7 @@ void BM_ResizeAcrossModes(benchmark::State &st)
     f.state->goHome();
     f.settle();
     std::array<qint64, 3> ns{};
+    double maxMs = 0;
     QElapsedTimer clock;
     for (auto _ : st) {
         int step = 0;
@@ -247,13 +253,16 @@ void BM_ResizeAcrossModes(benchmark::State &st)
             clock.start();
             f.window->resize(width, 940);
             f.frame();
-            ns[size_t(step++)] += clock.nsecsElapsed();
+            const qint64 took = clock.nsecsElapsed();
+            ns[size_t(step++)] += took;
+            maxMs = std::max(maxMs, double(took) / 1e6);
         }
     }
     const double n = double(st.iterations()) * 1e6;
     st.counters["to_compact_ms"] = double(ns[0]) / n;
     st.counters["to_narrow_ms"] = double(ns[1]) / n;
     st.counters["to_wide_ms"] = double(ns[2]) / n;
+    st.counters["max_ms"] = maxMs;
     f.report(st);
     f.h.drain();
 }
@@ -307,7 +316,32 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     fixture();
-    benchmark::RunSpecifiedBenchmarks();
+    probe::KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    const double frame = reporter.ns("BM_Frame_Baseline");
+    const auto ms = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral(" ms"); };
+    for (const char *run : {"BM_OpenAndCloseTab/1440", "BM_OpenAndCloseTab/1000"}) {
+        const double median = reporter.counter(run, "open_ms");
+        const double worst = reporter.counter(run, "open_max_ms");
+        if (median > 0)
+            probe::tableRow(QStringLiteral("open a reader tab, %1 articles, %2 wide (median / max)")
+                                .arg(kArticles)
+                                .arg(QString::fromLatin1(run).section(QLatin1Char('/'), 1)),
+                            ms(median) + QStringLiteral(" / ") + ms(worst),
+                            QStringLiteral("unchanged frame ") + probe::msText(frame),
+                            probe::ratioText(median * 1e6, frame), QStringLiteral("< 8 ms / < 16 ms"));
+    }
+    const std::string resize = "BM_ResizeAcrossModes";
+    if (reporter.find(resize)) {
+        probe::tableRow(QStringLiteral("resize across width modes (compact / narrow / wide, max)"),
+                        ms(reporter.counter(resize, "to_compact_ms")) + QStringLiteral(" / ") +
+                            ms(reporter.counter(resize, "to_narrow_ms")) + QStringLiteral(" / ") +
+                            ms(reporter.counter(resize, "to_wide_ms")) + QStringLiteral(", max ") +
+                            ms(reporter.counter(resize, "max_ms")),
+                        QStringLiteral("unchanged frame ") + probe::msText(frame),
+                        probe::ratioText(reporter.counter(resize, "max_ms") * 1e6, frame), QStringLiteral("max < 12 ms"));
+    }
     return 0;
 }
