@@ -102,9 +102,14 @@ bool waitSteady(QWidget *widget) {
     QElapsedTimer clock;
     clock.start();
     QPoint last(-100000, -100000);
-    while (guard && clock.elapsed() < 5000) {
+    int still = 0;
+    // A loaded machine (a sanitizer build beside a full suite) can skip animation frames for longer than one
+    // sample, so "steady" takes a few still samples in a row and a place inside the window.
+    while (guard && clock.elapsed() < 10000) {
         const QPoint now = guard->mapTo(guard->window(), QPoint(0, 0));
-        if (now == last && guard->isVisible())
+        const bool inside = guard->window()->rect().contains(QRect(now, guard->size()).center());
+        still = (now == last && guard->isVisible() && inside) ? still + 1 : 0;
+        if (still >= 3)
             return true;
         last = now;
         pause(40);

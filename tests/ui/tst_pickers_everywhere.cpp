@@ -203,7 +203,7 @@ void TestPickersEverywhere::everyChoiceFromEveryPlace() {
     const auto choice = [app, overlays](const QString &name) -> QWidget * {
         QWidget *tile = apptest::shownChild(app, name);
         for (OverlayEntry *entry : overlays->entries()) {
-            if (tile && entry->content() && entry->content()->isAncestorOf(tile))
+            if (tile && entry->isOpen() && entry->content() && entry->content()->isAncestorOf(tile))
                 return tile;
         }
         return nullptr;
