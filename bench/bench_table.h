@@ -33,11 +33,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The run of that name (as the console shows it), or nothing.
+    // The run of that name (as the console shows it, without a suffix such as "/iterations:10"), or nothing.
     const Figures *find(const std::string &name) const
     {
-        const auto it = m_runs.find(name);
-        return it == m_runs.end() ? nullptr : &it->second;
+        if (const auto it = m_runs.find(name); it != m_runs.end())
+            return &it->second;
+        const auto next = m_runs.lower_bound(name + '/');
+        if (next != m_runs.end() && next->first.compare(0, name.size() + 1, name + '/') == 0 &&
+            next->first.find('/', name.size() + 1) == std::string::npos)
+            return &next->second;
+        return nullptr;
     }
     double ns(const std::string &name) const { return find(name) ? find(name)->realNsPerIteration : 0; }
     double counter(const std::string &name, const std::string &counterName) const
