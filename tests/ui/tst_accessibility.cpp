@@ -189,6 +189,8 @@ void TestAccessibility::addViews()
         QTest::addRow("wide-%s", view) << QString::fromLatin1(view) << QSize(1440, 900);
         QTest::addRow("compact-%s", view) << QString::fromLatin1(view) << QSize(1000, 800);
     }
+    for (const char *view : {"channels", "search", "saved"})
+        QTest::addRow("wide-%s", view) << QString::fromLatin1(view) << QSize(1440, 900);
     // A sheet over the shell: the keyboard stays inside it.
     QTest::addRow("wide-language-sheet") << QStringLiteral("language-sheet") << QSize(1440, 900);
 }
@@ -206,6 +208,12 @@ bool TestAccessibility::showView(ShellWindow &w, const QString &view)
         }
     } else if (view == QLatin1String("settings")) {
         m_state->setSection(4);
+    } else if (view == QLatin1String("channels")) {
+        m_state->setSection(1);
+    } else if (view == QLatin1String("search")) {
+        m_state->setSection(2);
+    } else if (view == QLatin1String("saved")) {
+        m_state->setSection(3);
     }
     w.window.show();
     if (!QTest::qWaitForWindowExposed(&w.window))

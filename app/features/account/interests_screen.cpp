@@ -324,8 +324,12 @@ void MyInterestsScreen::refresh() {
 
     m_nameLabel->setText(l10n.t(QStringLiteral("miName")));
     m_name->setPlaceholderText(l10n.t(QStringLiteral("miNameHint")));
+    // A field's hint is also its name for screen readers, which read no placeholder.
+    m_name->setAccessibleName(m_name->placeholderText());
     m_keywordsLabel->setText(l10n.t(QStringLiteral("miKeywords")));
     m_keywords->setPlaceholderText(l10n.t(QStringLiteral("miKeywordsHint")));
+    // A field's hint is also its name for screen readers, which read no placeholder.
+    m_keywords->setAccessibleName(m_keywords->placeholderText());
     m_note->setText(l10n.t(QStringLiteral("miHint")));
     updateCreateButton();
 }

@@ -150,8 +150,11 @@ bool ArticleComments::showsEmpty() const {
 
 void ArticleComments::refresh() {
     rebuildForm();
-    if (m_field)
+    if (m_field) {
         m_field->setPlaceholderText(L10n(m_state.language()).t(QStringLiteral("commentHint")));
+        // A field's hint is also its name for screen readers, which read no placeholder.
+        m_field->setAccessibleName(m_field->placeholderText());
+    }
     if (m_login)
         m_login->setText(L10n(m_state.language()).t(QStringLiteral("commentLogin")));
     m_rows->updateGeometry();
@@ -179,6 +182,8 @@ void ArticleComments::rebuildForm() {
         m_field->setObjectName(QStringLiteral("commentField"));
         m_field->setMaxLength(kMaxLength);
         m_field->setPlaceholderText(texts.t(QStringLiteral("commentHint")));
+        // A field's hint is also its name for screen readers, which read no placeholder.
+        m_field->setAccessibleName(m_field->placeholderText());
         m_field->setText(typed);
         row->addWidget(m_field, 1);
         m_send = new SoftIconButton({QStringLiteral("send"), 40, QString(), display::brandBlue(), false},

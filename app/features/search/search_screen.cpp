@@ -240,6 +240,8 @@ void SearchScreen::refreshNow() {
         QString::number(m_derived.stories) + QLatin1Char(' ') + l10n.t(QStringLiteral("storyCount")),
         l10n.t(QStringLiteral("appTagline")) + QStringLiteral(" · ") + m_state.language().nativeName());
     edit->setPlaceholderText(l10n.t(QStringLiteral("searchHint")));
+    // A field's hint is also its name for screen readers, which read no placeholder.
+    edit->setAccessibleName(edit->placeholderText());
 
     const QString trimmed = query.trimmed();
     const QString key = query + QLatin1Char('|') + m_state.language().code();

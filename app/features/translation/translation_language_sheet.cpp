@@ -168,6 +168,8 @@ TranslationLanguageSheet::TranslationLanguageSheet(AppState &state, QWidget *par
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("translationSearch"));
     m_search->setPlaceholderText(l10n.t(QStringLiteral("searchLanguage")));
+    // A field's hint is also its name for screen readers, which read no placeholder.
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
     m_search->addAction(Icons::icon(QStringLiteral("search"), display::grey(theme)), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(44);
