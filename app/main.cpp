@@ -7,6 +7,7 @@
 #include "core/state/app_start.h"
 #include "core/state/app_state.h"
 #include "core/widgets/startup_trace.h"
+#include "features/article/article_share.h"
 
 #include <QCoro/QCoroTask>
 
@@ -21,6 +22,7 @@ namespace {
 QCoro::Task<void> startAndShow(QPointer<QWidget> window, PlatformRegistry *registry, QStringList arguments,
                                std::function<void()> firstFrameReady) {
     AppStateSetup setup; // the production defaults
+    removeLeftoverPrintFiles();
     StartedApplication started = co_await startApplication(std::move(arguments), *registry, std::move(setup));
     startup::mark("state-loaded");
     // The state lives until the process ends and nothing disposes it: operations started during the run

@@ -1,6 +1,11 @@
 #include "data/local_store.h"
 
+#include "support/await_task.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,6 +236,82 @@ private slots:
         QCOMPARE(store.readOnboarded(), true);
         store.resetOnboarding();
         QCOMPARE(store.readOnboarded(), false);
+    }
+#ifdef Q_OS_UNIX
+    // History, searches and article copies are nobody else's: the preferences file is 0600, and the
+    // application's own folder that holds it 0700; a file given by path is narrowed, its folder left alone.
+    void preferencesFileIsPrivate()
+    {
+        const auto modeOf = [](const QString &path) {
+            return QFile::permissions(path) &
+                   (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        };
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QCoreApplication::setOrganizationName(QStringLiteral("TidraNewsTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("TidraNewsTest"));
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("TidraNewsTest"))));
+        QVERIFY(QFile::setPermissions(config.filePath(QStringLiteral("TidraNewsTest")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
+        {
+            LocalStore opened = *awaitTask(LocalStore::open()).value;
+            opened.writeSearches({QStringLiteral("a search")});
+            opened.sync();
+            const QString file = opened.prefs().fileName();
+            QVERIFY2(file.startsWith(config.path()), qPrintable(file));
+            QCOMPARE(modeOf(file), QFileDevice::Permissions());
+            QCOMPARE(modeOf(QFileInfo(file).absolutePath()), QFileDevice::Permissions());
+            // Written again and again, the file stays the reader's.
+            opened.writeSearches({QStringLiteral("another")});
+            opened.sync();
+            QCOMPARE(modeOf(file), QFileDevice::Permissions());
+        }
+
+        QTemporaryDir dir;
+        const QString path = writeIni(dir, "settings.language=en\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        LocalStore store = LocalStore::openFile(path);
+        store.writeTheme(ThemeMode::dark);
+        store.sync();
+        QCOMPARE(modeOf(path), QFileDevice::Permissions());
+    }
+#endif
+
+    // A preferences folder that cannot be made (a file stands where it would be: no write gets through, not
+    // even as root): one warning line, without keys or values, and the run goes on with what was written.
+    void failedWritesWarnOnceAndKeepTheValues()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                    const QString &message) {
+            if (type == QtWarningMsg)
+                warnings.append(message);
+        });
+        {
+            LocalStore store = LocalStore::openFile(dir.filePath(QStringLiteral("blocker/prefs/prefs.ini")));
+            store.writeBookmarks({QStringLiteral("secret-id")});
+            store.writeSearches({QStringLiteral("secret query")});
+            // Pushed on the next turn of the event loop, as every change is.
+            QTRY_COMPARE(warnings.size(), 1);
+            store.writeTheme(ThemeMode::dark);
+            store.sync();
+            QTest::qWait(20);
+            QCOMPARE(warnings.size(), 1);
+            QCOMPARE(store.readBookmarks(), QStringList{QStringLiteral("secret-id")});
+            QCOMPARE(store.readSearches(), QStringList{QStringLiteral("secret query")});
+            QCOMPARE(store.readTheme(), ThemeMode::dark);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(!warnings.first().contains(QLatin1String("secret")), qPrintable(warnings.first()));
+        QVERIFY(!warnings.first().contains(QLatin1String("library.")));
     }
 };
 

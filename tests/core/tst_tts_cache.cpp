@@ -134,6 +134,23 @@ private slots:
 
 #ifdef Q_OS_UNIX
     // In the shared temporary folder the cache folder is made for this user alone.
+#ifdef Q_OS_UNIX
+    // Speech of what the reader listened to is the reader's alone, in the application's cache folder too.
+    void cacheFilesArePrivate()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("tidranews_tts"))));
+        QVERIFY(QFile::setPermissions(root.filePath(QStringLiteral("tidranews_tts")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
+        TtsCache cache(root.path());
+        cache.write(kHexKey, "mp3 bytes");
+        QCOMPARE(modeOf(*cache.folder()), mode_t(0700));
+        QCOMPARE(modeOf(*cache.fileFor(kHexKey)), mode_t(0600));
+    }
+#endif
+
     void temporaryFallbackIsPrivate()
     {
         QTemporaryDir temporary;

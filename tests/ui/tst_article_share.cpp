@@ -98,6 +98,7 @@ private slots:
     void print_data();
     void print();
     void printFilesAreNewEachTime();
+    void leftoverPrintFilesGoAtTheNextStart();
     void commandRunner_data();
     void commandRunner();
     void printFileNamesCountMicroseconds();
@@ -385,8 +386,19 @@ void TestArticleShare::print()
     for (const QString &path : paths)
         QCOMPARE(path, expectedPath);
     QCOMPARE(screen.notice(), notice);
-    // The file stays for the application that prints or shows it.
-    QCOMPARE(readFile(expectedPath), kPdf);
+#ifdef Q_OS_WIN
+    const bool handedOver = false; // the shell's print handler reads the file after the command has ended
+#else
+    const bool handedOver = ran == QStringList{QStringLiteral("print")} && notice.isEmpty();
+#endif
+    // Once the spooler has it, the file goes; otherwise it stays for the application that shows it (or
+    // the next start), readable by the reader alone.
+    QCOMPARE(QFileInfo::exists(expectedPath), !handedOver);
+    if (!handedOver) {
+        QCOMPARE(readFile(expectedPath), kPdf);
+        QCOMPARE(QFile::permissions(expectedPath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 void TestArticleShare::printFilesAreNewEachTime()
@@ -400,8 +412,10 @@ void TestArticleShare::printFilesAreNewEachTime()
     env.nowMicros = [&micros] { return micros; };
     env.printCommand = [](const QString &path) { return std::optional<ShareCommand>(ShareCommand{"p", {path}}); };
     int runs = 0;
-    env.runCommand = [&runs](ShareCommand, std::chrono::milliseconds) -> QCoro::Task<int> {
+    QStringList handed;
+    env.runCommand = [&runs, &handed](ShareCommand command, std::chrono::milliseconds) -> QCoro::Task<int> {
         ++runs;
+        handed.append(QFileInfo(command.arguments.value(0)).fileName());
         co_return 0;
     };
 
@@ -417,8 +431,12 @@ void TestArticleShare::printFilesAreNewEachTime()
     printArticle(screen.screen, state, article);
     QVERIFY(harness.drain());
     QCOMPARE(runs, 2);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+    QCOMPARE(handed,
              (QStringList{QStringLiteral("TidraNews-print-100.pdf"), QStringLiteral("TidraNews-print-101.pdf")}));
+#ifndef Q_OS_WIN
+    // Both printed: the spooler took them, none is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+#endif
 
     // A file or link already under the next name is never written through.
     const QString victim = dir.filePath(QStringLiteral("victim.txt"));
@@ -430,6 +448,17 @@ void TestArticleShare::printFilesAreNewEachTime()
     QCOMPARE(runs, 2);
     QCOMPARE(readFile(victim), QByteArray("keep me"));
     QVERIFY2(screen.notice().startsWith(QStringLiteral("Drucken fehlgeschlagen: ")), qPrintable(screen.notice()));
+}
+
+void TestArticleShare::leftoverPrintFilesGoAtTheNextStart()
+{
+    EnvironmentGuard guard;
+    QTemporaryDir dir;
+    articleShareEnvironment().tempFolder = dir.path();
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("TidraNews-print-1.pdf")), kPdf));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("notes.txt")), "mine"));
+    removeLeftoverPrintFiles();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
 }
 
 void TestArticleShare::commandRunner_data()
@@ -507,7 +536,10 @@ void TestArticleShare::printFileNamesCountMicroseconds()
         handed.append(path);
         return std::optional<ShareCommand>(ShareCommand{"p", {path}});
     };
-    env.runCommand = [](ShareCommand, std::chrono::milliseconds) -> QCoro::Task<int> { co_return 0; };
+    // Each file is there when its print command runs.
+    env.runCommand = [](ShareCommand command, std::chrono::milliseconds) -> QCoro::Task<int> {
+        co_return QFileInfo::exists(command.arguments.value(0)) ? 0 : 1;
+    };
     AppStateHarness harness;
     harness.writeIni("[General]\nsettings.language=en\n");
     AppState &state = harness.load();
@@ -518,11 +550,17 @@ void TestArticleShare::printFileNamesCountMicroseconds()
     printArticle(screen.screen, state, article);
     QVERIFY(harness.drain());
     QCOMPARE(screen.notice(), QString());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     QCOMPARE(handed.size(), 2);
+    QVERIFY(handed.at(0) != handed.at(1));
     for (const QString &path : handed) {
         QCOMPARE(path, QDir::toNativeSeparators(path));
+#ifdef Q_OS_WIN
+        // The shell's print handler reads it later; the next start deletes it.
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+#else
+        // Printed: the spooler has its copy.
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+#endif
     }
 }
 

@@ -1,10 +1,15 @@
 #include "local_store.h"
 
+#include "core/services/private_files.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QSettings>
+#include <QTimer>
 
 #include <cmath>
 
@@ -43,20 +48,63 @@ QString jsonText(const QJsonValue &value)
     return QString();
 }
 
+// The preferences hold the reader's history, searches and article copies (and perhaps a legacy token): the
+// file is the reader's alone, and so is the application's own folder that holds it. A folder given from
+// outside is only created when missing, never narrowed (it may be anybody's). Whatever fails here, the store
+// still works; its writes then report themselves.
+void keepPrivate(const QSettings &prefs, bool ownFolder)
+{
+#ifdef Q_OS_WIN
+    // The registry, or a file in a folder of the user's own profile.
+    Q_UNUSED(prefs);
+    Q_UNUSED(ownFolder);
+#else
+    const QString file = prefs.fileName();
+    if (file.isEmpty())
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (ownFolder ? !privatefiles::ensureFolder(folder) : !QDir().mkpath(folder))
+        return;
+    privatefiles::ensureFile(file);
+#endif
+}
+
 } // namespace
 
 QCoro::Task<LocalStore> LocalStore::open(Clock clock)
 {
-    co_return LocalStore(std::make_shared<QSettings>(), std::move(clock));
+    auto prefs = std::make_shared<QSettings>();
+    keepPrivate(*prefs, true);
+    co_return LocalStore(std::move(prefs), std::move(clock));
 }
 
 LocalStore LocalStore::openFile(const QString &path, Clock clock)
 {
-    return LocalStore(std::make_shared<QSettings>(path, QSettings::IniFormat), std::move(clock));
+    auto prefs = std::make_shared<QSettings>(path, QSettings::IniFormat);
+    keepPrivate(*prefs, false);
+    return LocalStore(std::move(prefs), std::move(clock));
 }
 
+struct LocalStore::Shared {
+    bool pushQueued = false;
+    bool warned = false;
+
+    void push(QSettings &prefs)
+    {
+        pushQueued = false;
+        prefs.sync();
+        if (prefs.status() == QSettings::NoError || warned)
+            return;
+        warned = true;
+        // Neither keys nor values: they are the reader's history, searches and article copies.
+        qWarning("LocalStore: the preferences could not be written (%s); this run's changes are kept in memory "
+                 "only",
+                 prefs.status() == QSettings::AccessError ? "no access" : "format error");
+    }
+};
+
 LocalStore::LocalStore(std::shared_ptr<QSettings> prefs, Clock clock)
-    : m_prefs(std::move(prefs)), m_clock(std::move(clock))
+    : m_prefs(std::move(prefs)), m_shared(std::make_shared<Shared>()), m_clock(std::move(clock))
 {
 }
 
@@ -93,7 +141,7 @@ AppLanguage LocalStore::readLanguage() const
 
 void LocalStore::writeLanguage(AppLanguage language)
 {
-    m_prefs->setValue(key(prefkeys::kLanguage), language.code());
+    set(key(prefkeys::kLanguage), language.code());
 }
 
 ThemeMode LocalStore::readTheme() const
@@ -103,20 +151,20 @@ ThemeMode LocalStore::readTheme() const
 
 void LocalStore::writeTheme(ThemeMode mode)
 {
-    m_prefs->setValue(key(prefkeys::kTheme), themeModeName(mode));
+    set(key(prefkeys::kTheme), themeModeName(mode));
 }
 
 double LocalStore::readTextScale() const { return readDouble(key(prefkeys::kTextScale), 1.0); }
-void LocalStore::writeTextScale(double scale) { m_prefs->setValue(key(prefkeys::kTextScale), scale); }
+void LocalStore::writeTextScale(double scale) { set(key(prefkeys::kTextScale), scale); }
 bool LocalStore::readOnboarded() const { return readBool(key(prefkeys::kOnboarded), false); }
-void LocalStore::writeOnboarded() { m_prefs->setValue(key(prefkeys::kOnboarded), true); }
-void LocalStore::resetOnboarding() { m_prefs->remove(key(prefkeys::kOnboarded)); }
+void LocalStore::writeOnboarded() { set(key(prefkeys::kOnboarded), true); }
+void LocalStore::resetOnboarding() { erase(key(prefkeys::kOnboarded)); }
 bool LocalStore::readNotifications() const { return readBool(key(prefkeys::kNotifications), true); }
-void LocalStore::writeNotifications(bool enabled) { m_prefs->setValue(key(prefkeys::kNotifications), enabled); }
+void LocalStore::writeNotifications(bool enabled) { set(key(prefkeys::kNotifications), enabled); }
 bool LocalStore::readOffline() const { return readBool(key(prefkeys::kOffline), false); }
-void LocalStore::writeOffline(bool enabled) { m_prefs->setValue(key(prefkeys::kOffline), enabled); }
+void LocalStore::writeOffline(bool enabled) { set(key(prefkeys::kOffline), enabled); }
 double LocalStore::readRate() const { return readDouble(key(prefkeys::kRate), 1.0); }
-void LocalStore::writeRate(double rate) { m_prefs->setValue(key(prefkeys::kRate), rate); }
+void LocalStore::writeRate(double rate) { set(key(prefkeys::kRate), rate); }
 
 QMap<QString, QString> LocalStore::readStringMap(const QString &name) const
 {
@@ -139,7 +187,7 @@ void LocalStore::writeStringMap(const QString &name, const QMap<QString, QString
     QJsonObject object;
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         object.insert(it.key(), it.value());
-    m_prefs->setValue(name, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    set(name, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
 QMap<QString, QString> LocalStore::readVoiceSelections() const
@@ -178,7 +226,7 @@ QStringList LocalStore::readBookmarks() const
 
 void LocalStore::writeBookmarks(const QStringList &ids)
 {
-    m_prefs->setValue(key(prefkeys::kBookmarks), ids);
+    set(key(prefkeys::kBookmarks), ids);
 }
 
 QList<HistoryEntry> LocalStore::readHistory() const
@@ -211,7 +259,7 @@ void LocalStore::writeHistory(const QList<HistoryEntry> &history)
     texts.reserve(history.size());
     for (const HistoryEntry &entry : history)
         texts.append(entry.toJson());
-    m_prefs->setValue(key(prefkeys::kHistory), texts);
+    set(key(prefkeys::kHistory), texts);
 }
 
 QStringList LocalStore::readSearches() const
@@ -221,7 +269,7 @@ QStringList LocalStore::readSearches() const
 
 void LocalStore::writeSearches(const QStringList &searches)
 {
-    m_prefs->setValue(key(prefkeys::kSearches), searches);
+    set(key(prefkeys::kSearches), searches);
 }
 
 std::optional<QString> LocalStore::readAuthToken() const
@@ -234,19 +282,45 @@ std::optional<QString> LocalStore::readAuthToken() const
 
 void LocalStore::clearAuthToken()
 {
-    m_prefs->remove(key(prefkeys::kLegacyToken));
+    erase(key(prefkeys::kLegacyToken));
 }
 
 QCoro::Task<void> LocalStore::clearLibrary()
 {
-    m_prefs->remove(key(prefkeys::kBookmarks));
-    m_prefs->remove(key(prefkeys::kHistory));
-    m_prefs->remove(key(prefkeys::kSearches));
-    m_prefs->sync();
+    erase(key(prefkeys::kBookmarks));
+    erase(key(prefkeys::kHistory));
+    erase(key(prefkeys::kSearches));
+    sync();
     co_return;
 }
 
 void LocalStore::sync()
 {
-    m_prefs->sync();
+    m_shared->push(*m_prefs);
+}
+
+void LocalStore::changed()
+{
+    if (m_shared->pushQueued)
+        return;
+    m_shared->pushQueued = true;
+    // QSettings would push lazily on its own, but then nobody would look at how it went.
+    QTimer::singleShot(0, [prefs = std::weak_ptr<QSettings>(m_prefs), shared = std::weak_ptr<Shared>(m_shared)] {
+        const std::shared_ptr<QSettings> settings = prefs.lock();
+        const std::shared_ptr<Shared> state = shared.lock();
+        if (settings && state && state->pushQueued)
+            state->push(*settings);
+    });
+}
+
+void LocalStore::set(const QString &name, const QVariant &value)
+{
+    m_prefs->setValue(name, value);
+    changed();
+}
+
+void LocalStore::erase(const QString &name)
+{
+    m_prefs->remove(name);
+    changed();
 }

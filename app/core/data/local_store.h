@@ -78,16 +78,27 @@ public:
 
     QCoro::Task<void> clearLibrary();
 
-    // Push pending writes to storage now (QSettings otherwise writes them back lazily).
+    // Pushes pending writes to storage now; every change is also pushed on the next turn of the event loop
+    // after it was made. A push that fails (a full disk, a folder that cannot be written) is reported once per
+    // run, as one warning line without any value, and the values stay readable from this store for the rest
+    // of the run: what the reader changed is the truth until the program ends.
     void sync();
     QSettings &prefs() const { return *m_prefs; }
+    // For writers that change prefs() directly (the offline articles): pushed as the store's own changes.
+    void changed();
 
 private:
+    struct Shared;
+    void set(const QString &key, const QVariant &value);
+    void erase(const QString &key);
+
     QMap<QString, QString> readStringMap(const QString &key) const;
     void writeStringMap(const QString &key, const QMap<QString, QString> &map);
     bool readBool(const QString &key, bool fallback) const;
     double readDouble(const QString &key, double fallback) const;
 
     std::shared_ptr<QSettings> m_prefs;
+    // Shared by the copies of one store, as the settings are.
+    std::shared_ptr<Shared> m_shared;
     Clock m_clock;
 };

@@ -108,6 +108,7 @@ std::optional<QString> OfflineCache::readText(const QString &key) const
 void OfflineCache::writeList(const QString &key, const QList<OfflineArticle> &articles)
 {
     m_prefs.prefs().setValue(key, OfflineStore::encode(articles));
+    m_prefs.changed();
 }
 
 QList<OfflineArticle> OfflineCache::load() const
@@ -139,4 +140,5 @@ QList<OfflineArticle> OfflineCache::save(const QList<OfflineArticle> &articles)
 void OfflineCache::clear()
 {
     m_prefs.prefs().remove(key());
+    m_prefs.changed();
 }

@@ -1,16 +1,13 @@
 #include "tts_cache.h"
 
+#include "core/services/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -25,37 +22,6 @@ bool isSafeKeyChar(QChar c)
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
            u == u'-';
-}
-
-// Below the application's own cache folder the usual creation is enough.
-bool ensureFolder(const QString &path)
-{
-    return QDir().mkpath(path);
-}
-
-// The temporary folder is shared with every other user, and the folder name is fixed, so anybody could have
-// made it first, or planted a link there that would lead our writes and our recursive clear elsewhere.
-bool ensurePrivateFolder(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
-        return false;
-    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
-#else
-    // The temporary folder of other platforms belongs to the user already.
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir()))
-        return false;
-    return QDir().mkpath(path);
-#endif
 }
 
 } // namespace
@@ -94,7 +60,10 @@ std::optional<QString> TtsCache::folder()
         return std::nullopt;
 
     const QString path = QDir(parent).filePath(folderName());
-    if (!(shared ? ensurePrivateFolder(path) : ensureFolder(path)))
+    // The folder is the reader's alone, below the application's cache folder as in the shared temporary
+    // one, where anybody could have made it first or planted a link there that would lead our writes and
+    // our recursive clear elsewhere.
+    if (!privatefiles::ensureFolder(path))
         return std::nullopt;
     m_folder = path;
     return m_folder;
@@ -141,7 +110,8 @@ void TtsCache::write(const QString &key, const QByteArray &bytes)
         file.cancelWriting();
         return;
     }
-    file.commit();
+    if (file.commit())
+        privatefiles::restrictToOwner(*path);
 }
 
 void TtsCache::clear()

@@ -38,9 +38,9 @@ public:
     void clear();
 
     // The cache folder, resolved and created on first use and remembered; nothing when no usable folder
-    // exists. Inside the shared temporary folder the folder must be private: it is created with mode 0700, an
-    // existing one of ours is narrowed to 0700, and one that is a symbolic link, not a folder or owned by
-    // another user is refused (the cache then stays off; nothing is read from or written into it).
+    // exists. The folder is private wherever it is: it is created with mode 0700, an existing one of ours is
+    // narrowed to 0700, and one that is a symbolic link, not a folder or owned by another user is refused (the
+    // cache then stays off; nothing is read from or written into it). Its files are 0600.
     std::optional<QString> folder();
     // The path of the key's file inside folder().
     std::optional<QString> fileFor(const QString &key);

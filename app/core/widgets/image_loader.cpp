@@ -1,6 +1,7 @@
 #include "image_loader.h"
 
 #include "core/services/picture_formats.h"
+#include "core/services/private_files.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroSignal>
@@ -104,8 +105,8 @@ ImageLoader::ImageLoader(Options options, QObject *parent) : QObject(parent), m_
             folder = (base.isEmpty() ? QDir::tempPath() + QStringLiteral("/tidranews") : base) +
                      QStringLiteral("/images");
         }
-        if (QDir().mkpath(folder)) {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The pictures the reader looked at are the reader's business: the folder is 0700.
+        if (privatefiles::ensureFolder(folder)) {
             m_diskCache = new QNetworkDiskCache(this);
             m_diskCache->setCacheDirectory(folder); // before the manager takes it
             m_diskCache->setMaximumCacheSize(std::max<qint64>(0, m_options.diskCacheBytes));

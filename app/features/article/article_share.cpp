@@ -1,4 +1,5 @@
 #include "features/article/article_share.h"
+#include "core/services/private_files.h"
 #include "core/widgets/plain_tooltip.h"
 
 #include "core/l10n/l10n.h"
@@ -347,15 +348,28 @@ qint64 currentMicros() {
 #endif
 }
 
-// A new file every time: an existing file or link of that name is never written through.
+// Print files wait in a folder of the temporary folder that only the reader can enter: an article printed is
+// nobody else's business.
+QString printFolder() {
+    const ArticleShareEnvironment &env = articleShareEnvironment();
+    if (!env.tempFolder.isEmpty())
+        return env.tempFolder;
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tidranews_print"));
+    if (!privatefiles::ensureFolder(folder))
+        throw std::runtime_error("The private temporary folder cannot be made");
+    return folder;
+}
+
+// A new file every time, readable by the reader alone: an existing file or link of that name is never
+// written through.
 QString writePrintFile(const QByteArray &bytes) {
     const ArticleShareEnvironment &env = articleShareEnvironment();
-    const QString folder = env.tempFolder.isEmpty() ? QDir::tempPath() : env.tempFolder;
+    const QString folder = printFolder();
     const qint64 micros = env.nowMicros ? env.nowMicros() : currentMicros();
     const QString path =
         QDir(folder).filePath(QStringLiteral("TidraNews-print-") + QString::number(micros) + QStringLiteral(".pdf"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw std::runtime_error(file.errorString().toStdString());
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw std::runtime_error(file.errorString().toStdString());
@@ -382,8 +396,15 @@ QCoro::Task<void> runPrint(QPointer<QWidget> context, AppState &state, NewsArtic
         if (env.printCommand)
             print = env.printCommand(path);
         const int printed = co_await runIfAny(std::move(print));
-        if (printed == 0)
+        if (printed == 0) {
+#ifndef Q_OS_WIN
+            // The spooler has its own copy once the print command has ended. The Windows shell hands the file
+            // to a print handler that reads it later: there, and wherever the file was opened instead, it
+            // goes at the next start.
+            QFile::remove(path);
+#endif
             co_return;
+        }
         std::optional<ShareCommand> open;
         if (env.openCommand)
             open = env.openCommand(path);
@@ -623,6 +644,16 @@ std::optional<ShareCommand> defaultOpenCommand(const QString &path) {
 } // namespace
 
 // ---- public ----
+
+void removeLeftoverPrintFiles() {
+    const ArticleShareEnvironment &env = articleShareEnvironment();
+    const QString folder = env.tempFolder.isEmpty()
+                               ? QDir(QDir::tempPath()).filePath(QStringLiteral("tidranews_print"))
+                               : env.tempFolder;
+    QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::NoSymLinks))
+        dir.remove(name);
+}
 
 QString articleActionLabel(const QString &languageCode, const QString &key) {
     const QHash<QString, LabelRow> &table = actionLabels();

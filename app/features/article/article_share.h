@@ -27,9 +27,12 @@ void shareArticle(QWidget *context, AppState &state, const NewsArticle &article)
 void openArticleSource(QWidget *context, AppState &state, const NewsArticle &article);
 // Builds the PDF, asks where to save it and writes it exactly there.
 void exportArticlePdf(QWidget *context, AppState &state, const NewsArticle &article);
-// Builds the PDF into a new file of the temporary folder and hands it to the printer; without one the
-// PDF is opened for printing by hand.
+// Builds the PDF into a new file (0600) of a private folder of the temporary folder and hands it to the
+// printer; without one the PDF is opened for printing by hand. The file is deleted once the printer has taken
+// it, where that can be known, and otherwise by removeLeftoverPrintFiles() at the next start.
 void printArticle(QWidget *context, AppState &state, const NewsArticle &article);
+// Deletes the print files an earlier run left behind.
+void removeLeftoverPrintFiles();
 // The suggested file name, without extension, from the title in `language`. Never holds a path
 // separator, "..", a control character or a character that file systems refuse.
 QString articlePdfFileName(const NewsArticle &article, AppLanguage language);
