@@ -24,6 +24,11 @@ using H = AppStateHarness;
 
 namespace {
 
+// Panels slide in over a few hundred milliseconds; a sanitizer build beside a full parallel suite takes several
+// times that.
+constexpr int kOpenMs = 15000;
+
+
 QJsonObject voice(const QString &id, const QString &gender, bool official) {
     return QJsonObject{{"id", id}, {"label", QStringLiteral("Voice ") + id}, {"gender", gender}, {"official", official}};
 }
@@ -143,18 +148,18 @@ void TestPickersEverywhere::everyChoiceFromEveryPlace() {
         open = [app, &state, article, sheet] {
             if (!apptest::shownChildOfClass(app, "ReadAloudBar")) {
                 state.openArticle(*article);
-                if (!QTest::qWaitFor([app] { return apptest::shownChildOfClass(app, "ReadAloudBar"); }))
+                if (!QTest::qWaitFor([app] { return apptest::shownChildOfClass(app, "ReadAloudBar"); }, kOpenMs))
                     return false;
             }
             if (!apptest::shownChild(app, QStringLiteral("fullPlayer"))) {
                 apptest::tapShown(apptest::shownChildOfClass(app, "ReadAloudBar"));
-                if (!QTest::qWaitFor([app] { return apptest::shownChild(app, QStringLiteral("playerConfigure")); }))
+                if (!QTest::qWaitFor([app] { return apptest::shownChild(app, QStringLiteral("playerConfigure")); }, kOpenMs))
                     return false;
                 apptest::waitSteady(apptest::shownChild(app, QStringLiteral("playerConfigure")));
             }
             if (sheet) {
                 apptest::tapShown(apptest::shownChild(app, QStringLiteral("playerConfigure")));
-                if (!QTest::qWaitFor([app] { return apptest::shownChild(app, QStringLiteral("readAloudSettings")); }))
+                if (!QTest::qWaitFor([app] { return apptest::shownChild(app, QStringLiteral("readAloudSettings")); }, kOpenMs))
                     return false;
             }
             return true;
