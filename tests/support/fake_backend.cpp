@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -226,9 +227,22 @@ FakeBackend::FakeBackend(Options options) : m_state(std::make_shared<State>()) {
     state.server.Delete(any, handler);
     state.server.Options(any, handler);
 
-    state.port = state.server.bind_to_any_port("127.0.0.1");
-    if (state.port <= 0)
-        throw std::runtime_error("fake backend: no free port on 127.0.0.1");
+    if (options.port > 0) {
+        // The library's default SO_REUSEPORT would let a second server share the port unnoticed, and its
+        // requests reach whichever of the two.
+        state.server.set_socket_options([](int socket) {
+            int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        if (!state.server.bind_to_port("127.0.0.1", options.port))
+            throw std::runtime_error("fake backend: port " + std::to_string(options.port) +
+                                     " of 127.0.0.1 is taken");
+        state.port = options.port;
+    } else {
+        state.port = state.server.bind_to_any_port("127.0.0.1");
+        if (state.port <= 0)
+            throw std::runtime_error("fake backend: no free port on 127.0.0.1");
+    }
     state.thread = std::thread([&state] { state.server.listen_after_bind(); });
     while (!state.server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -71,9 +71,11 @@ public:
     struct Options {
         // false: every reply says "Connection: close" and the connection ends after it.
         bool keepAlive = true;
+        // 0: any free port. A fixed one is for a client whose address was set when it was built.
+        int port = 0;
     };
 
-    // Listens on a free port of 127.0.0.1 from the moment it is made.
+    // Listens on 127.0.0.1 from the moment it is made; throws when the port cannot be had.
     FakeBackend();
     explicit FakeBackend(Options options);
     ~FakeBackend();

@@ -1,8 +1,11 @@
 // The shipped Windows program (the folder scripts/build-windows makes) under wine: the window it opens at
 // the monitor's scale, the splash, the start screens of "--shot=", closing, and a missing application
-// library. Screenshots of what it showed go to the folder TIDRANEWS_WIN_SCREENSHOTS.
+// library; with TIDRANEWS_WIN_LOOPBACK_PROGRAM (a copy of the folder whose application library was built
+// with the loopback backend's address) and TIDRANEWS_WIN_BACKEND_LOG (the request log of that backend,
+// tests/loopback/fake_backend_server, run natively), the program against that backend. Screenshots of what
+// it showed go to the folder TIDRANEWS_WIN_SCREENSHOTS.
 //
-//   tst_windows_program <program folder> <expected DPI: 96 or 144>
+//   tst_windows_program <program folder> <expected DPI: 96 or 144> [test name]
 
 #include "test_support.h"
 
@@ -16,6 +19,7 @@
 #include <shellscalingapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -213,6 +217,21 @@ double Difference(const QImage &a, const QImage &b)
     return sum / (96.0 * 64 * 3);
 }
 
+// Pixels (of every other one in each direction) close to the loopback backend's flat magenta covers.
+qsizetype MagentaPixels(const QImage &image)
+{
+    qsizetype count = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2)
+            count += qRed(line[x]) >= 230 && qGreen(line[x]) <= 25 && qBlue(line[x]) >= 230;
+    }
+    return count;
+}
+
+// The demo home as ShotsShowTheirScreens grabbed it, for the backend test to hold against.
+QImage g_demoHome;
+
 void Save(const QImage &image, const QString &name)
 {
     const QString folder = qEnvironmentVariable("TIDRANEWS_WIN_SCREENSHOTS");
@@ -303,6 +322,8 @@ void ShotsShowTheirScreens()
         ::Sleep(4000);
         const QImage shot = Grab(window);
         Save(shot, QString::fromLatin1(row.shot) + Suffix());
+        if (std::strcmp(row.shot, "home") == 0)
+            g_demoHome = shot;
         const Colours colours = Measure(shot);
         const double fromSplash = Difference(shot, splash);
         std::printf("  %s: commonest colour %.3f, difference from the splash %.1f\n", row.shot, colours.commonest,
@@ -451,6 +472,65 @@ void PluginsWorkAsFarAsWineAllows()
             ::RemoveDirectoryW(it->c_str());
 }
 
+std::wstring Environment(const wchar_t *name)
+{
+    wchar_t value[MAX_PATH * 2];
+    const DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+    return length > 0 && length < MAX_PATH * 2 ? std::wstring(value, length) : std::wstring();
+}
+
+std::wstring g_loopbackProgram; // the copy of the program that asks the loopback backend
+std::wstring g_backendLog;      // that backend's request log
+
+// Waits until the backend's log holds the line, or the time is up.
+bool BackendSaw(const std::string &line, DWORD timeoutMs)
+{
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    do {
+        if (Has(ReadLines(g_backendLog), line))
+            return true;
+        ::Sleep(50);
+    } while (::GetTickCount64() < end);
+    return false;
+}
+
+void BackendArticlesReplaceTheDemo()
+{
+    Run run;
+    REQUIRE(run.Start(g_loopbackProgram, L"--shot=home"));
+    const HWND window = WaitForWindow(run);
+    REQUIRE(window != nullptr);
+    const ULONGLONG shown = ::GetTickCount64();
+    CHECK(BackendSaw("GET /api/v1/feed", 20000));
+    // The covers are asked for once the backend's articles are on the home screen.
+    CHECK(BackendSaw("GET /images/loopback-cover.png", 20000));
+    std::printf("  feed and covers asked for %llu ms after the window showed\n", ::GetTickCount64() - shown);
+
+    // The splash is over after 2.3 s; the covers then paint once they have loaded.
+    QImage home;
+    qsizetype magenta = 0;
+    while (::GetTickCount64() - shown < 20000) {
+        ::Sleep(200);
+        if (::GetTickCount64() - shown < 2500)
+            continue;
+        home = Grab(window);
+        magenta = MagentaPixels(home);
+        if (magenta >= 4000)
+            break;
+    }
+    Save(home, QStringLiteral("home-backend") + Suffix());
+    std::printf("  home from the backend: %lld magenta pixels\n", static_cast<long long>(magenta));
+    // A card's cover at this scale is tens of thousands of pixels; a stray magenta spot is not a cover.
+    CHECK(magenta >= 4000);
+    if (!g_demoHome.isNull()) {
+        const qsizetype demoMagenta = MagentaPixels(g_demoHome);
+        std::printf("  demo home: %lld magenta pixels, difference %.1f\n", static_cast<long long>(demoMagenta),
+                    Difference(home, g_demoHome));
+        CHECK(demoMagenta < 400);
+    }
+    CloseAndExpectZero(run, window);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -467,6 +547,13 @@ int wmain(int argc, wchar_t **argv)
         tests.push_back({"ShotsShowTheirScreens", ShotsShowTheirScreens});
         tests.push_back({"MissingApplicationLibraryExitsWithOne", MissingApplicationLibraryExitsWithOne});
         tests.push_back({"PluginsWorkAsFarAsWineAllows", PluginsWorkAsFarAsWineAllows});
+        g_loopbackProgram = Environment(L"TIDRANEWS_WIN_LOOPBACK_PROGRAM");
+        g_backendLog = Environment(L"TIDRANEWS_WIN_BACKEND_LOG");
+        if (!g_loopbackProgram.empty() && !g_backendLog.empty())
+            tests.push_back({"BackendArticlesReplaceTheDemo", BackendArticlesReplaceTheDemo});
+        else
+            std::printf("no TIDRANEWS_WIN_LOOPBACK_PROGRAM and TIDRANEWS_WIN_BACKEND_LOG: the backend tests "
+                        "are left out\n");
     }
     std::string only;
     if (argc > 3)
