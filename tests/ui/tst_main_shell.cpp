@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <limits>
+
 using H = AppStateHarness;
 
 Q_DECLARE_METATYPE(WidthMode)
@@ -173,6 +175,7 @@ private slots:
     void tabStripTaps();
     void activeTabStaysInViewAndNoChipIsCutAtTheStart_data();
     void activeTabStaysInViewAndNoChipIsCutAtTheStart();
+    void crowdedChipsShareTheStrip();
     void tabTooltipShowsMarkupAsText();
     void closingTheActiveMiddleTabActivatesItsNeighbour();
     void contentIsTheActiveArticleOrTheSection_data();
@@ -473,6 +476,64 @@ void TestMainShell::activeTabStaysInViewAndNoChipIsCutAtTheStart()
         wheel(120);
     QVERIFY2(shownPart(home, strip).size() == home->size(), "wheeling up does not come back to the home chip");
     checkStrip(strip, std::nullopt, "wheeled up");
+}
+
+// At the narrowest wide window six long titles do not fit even shrunk: the strip still shows several chips,
+// each wide enough to read a little of its title, and the row is not left half empty beside them.
+void TestMainShell::crowdedChipsShareTheStrip()
+{
+    QStringList ids;
+    for (const NewsArticle &article : m_state->repository().articles()) {
+        if (article.availableIn(m_state->language()) && ids.size() < 6)
+            ids.append(article.id());
+    }
+    QCOMPARE(ids.size(), 6);
+    ShellWindow w(*m_state, QSize(1180, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    for (const QString &id : ids)
+        m_state->openArticle(demo(*m_state, id));
+    w.settle();
+    QWidget *strip = w.shell->tabStrip();
+    QVERIFY(strip);
+    QWidget *row = chipOf(strip, ids[0])->parentWidget();
+    const QRect rowBox(row->mapTo(strip, QPoint()), row->size());
+
+    const auto check = [&](const char *when) {
+        checkStrip(strip, m_state->activeArticleId(), when);
+        int whole = 0;
+        int shownEnd = rowBox.left();
+        bool hidden = false;
+        int narrowest = std::numeric_limits<int>::max();
+        QWidget *active = chipOf(strip, m_state->activeArticleId().value_or(QString()));
+        for (const QString &id : ids) {
+            QWidget *chip = chipOf(strip, id);
+            const QRect shown = shownPart(chip, strip) & rowBox;
+            narrowest = std::min(narrowest, chip->width());
+            QVERIFY2(chip->width() >= 120, qPrintable(QStringLiteral("%1: %2 is %3 px wide, too narrow to read")
+                                                          .arg(when, id).arg(chip->width())));
+            QVERIFY2(active->width() >= chip->width(),
+                     qPrintable(QStringLiteral("%1: the active chip is narrower than %2").arg(when, id)));
+            if (shown.size() == chip->size())
+                ++whole;
+            else
+                hidden = true;
+            if (!shown.isEmpty())
+                shownEnd = std::max(shownEnd, shown.right() + 1);
+        }
+        QVERIFY2(whole >= 3, qPrintable(QStringLiteral("%1: only %2 chips show whole").arg(when).arg(whole)));
+        QVERIFY(hidden); // six long titles cannot all fit here
+        const int gap = rowBox.right() + 1 - shownEnd;
+        QVERIFY2(gap < narrowest, qPrintable(QStringLiteral("%1: %2 px left blank at the strip's end")
+                                                  .arg(when).arg(gap)));
+    };
+    check("last opened");
+    m_state->activateTab(ids[2]);
+    w.settle();
+    check("middle activated");
+    m_state->activateTab(ids[0]);
+    w.settle();
+    check("first activated");
 }
 
 // A title is shown as the characters it is: a tooltip that Qt took for HTML would load the picture's

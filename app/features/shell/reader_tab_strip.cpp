@@ -38,6 +38,9 @@ namespace shell {
 
 constexpr int kChipMinWidth = 58;
 constexpr int kChipMaxWidth = 220;
+// When the chips crowd the row they shrink to an equal share, but no further than a width that still shows a
+// couple of words of the title beside the close mark; below that they scroll.
+constexpr int kChipReadableWidth = 136;
 constexpr int kChipHeight = 32;
 
 class CloseMark : public TappableWidget {
@@ -80,9 +83,12 @@ public:
     const QString &id() const { return m_id; }
     const QString &label() const { return m_label; }
     bool isSelected() const { return m_selected; }
+    // Told when the width the label asks for changes; the row then shares its room out again.
+    std::function<void()> onNaturalWidthChanged;
 
     void set(const QString &label, bool selected, const QString &closeLabel = QString()) {
         const bool resized = label != m_label;
+        const bool selectionChanged = selected != m_selected;
         if (m_close)
             m_close->setAccessibleName(closeLabel + QStringLiteral(": ") + label);
         m_label = label;
@@ -90,10 +96,11 @@ public:
         setProperty("selected", selected); // for tests and accessibility tools
         setPlainToolTip(this, m_id.isEmpty() ? QString() : label);
         setAccessibleName(label);
-        if (resized)
-            setFixedWidth(preferredWidth());
         if (m_close)
             m_close->color = selected ? display::brandBlue() : display::grey(theme());
+        // The weight of the label follows the selection, and with it the width.
+        if ((resized || selectionChanged) && onNaturalWidthChanged)
+            onNaturalWidthChanged();
         update();
     }
 
@@ -116,8 +123,8 @@ protected:
 
     void changeEvent(QEvent *event) override {
         // The theme's type scale changed: the label needs another width.
-        if (event->type() == QEvent::FontChange)
-            setFixedWidth(preferredWidth());
+        if (event->type() == QEvent::FontChange && onNaturalWidthChanged)
+            onNaturalWidthChanged();
         TappableWidget::changeEvent(event);
     }
 
@@ -152,10 +159,14 @@ private:
     mutable LineCache m_line;
 };
 
-// The chips in a row that scrolls a whole chip at a time, so the first chip in view always starts at the
-// row's start edge and is never cut there; only the last one in view may run past the end. The active
-// chip is kept in view whenever the chips, their widths or the row's width change, and a chip that takes
-// the keyboard focus is brought into view as well. A wheel, vertical or sideways, steps through the chips.
+// The chips in a row. While they fit at their natural widths they keep them; when crowded, every chip takes
+// an equal share of the row (never more than its natural width), so no title grows at another's cost and
+// the active one is not squeezed more than the rest. Once a share would leave too little of a title, the
+// chips keep a readable width, made such that a whole number of them fills the row, and the row scrolls a
+// whole chip at a time: the first chip in view always starts at the row's start edge and is never cut
+// there; only the last one in view may run past the end. The active chip is kept in view whenever the
+// chips, their widths or the row's width change, and a chip that takes the keyboard focus is brought into
+// view as well. A wheel, vertical or sideways, steps through the chips.
 class TabChipRow : public QWidget {
 public:
     static constexpr int spacing = 6;
@@ -167,12 +178,14 @@ public:
 
     void setChips(const QList<TabChip *> &chips) {
         for (TabChip *chip : chips) {
-            if (!m_chips.contains(chip))
+            if (!m_chips.contains(chip)) {
                 chip->installEventFilter(this);
+                chip->onNaturalWidthChanged = [this]() { shareOut(); };
+            }
         }
         m_chips = chips;
         m_first = std::clamp(m_first, 0, std::max(0, int(m_chips.size()) - 1));
-        updateGeometry();
+        shareOut();
     }
 
     // Keeps `chip` in view from now on.
@@ -184,23 +197,21 @@ public:
     int firstShown() const { return m_first; }
 
     QSize sizeHint() const override {
-        return QSize(m_chips.isEmpty() ? 0 : int(end(int(m_chips.size()) - 1)), kChipHeight);
+        int natural = 0;
+        for (const TabChip *chip : m_chips)
+            natural += chip->preferredWidth();
+        return QSize(natural + spacing * std::max(0, int(m_chips.size()) - 1), kChipHeight);
     }
     QSize minimumSizeHint() const override { return QSize(0, kChipHeight); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Resize) {
-            // A chip took another width (its label or the type scale changed).
-            reveal(int(m_chips.indexOf(m_active)));
-            updateGeometry();
-        } else if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::FocusIn)
             reveal(int(m_chips.indexOf(static_cast<TabChip *>(watched))));
-        }
         return QWidget::eventFilter(watched, event);
     }
 
-    void resizeEvent(QResizeEvent *) override { reveal(int(m_chips.indexOf(m_active))); }
+    void resizeEvent(QResizeEvent *) override { shareOut(); }
 
     void wheelEvent(QWheelEvent *event) override {
         const QPoint angle = event->angleDelta();
@@ -216,6 +227,39 @@ protected:
     }
 
 private:
+    // The widest any chip may be at the row's present width.
+    int widthCap() const {
+        const int room = width() - spacing * (int(m_chips.size()) - 1);
+        QList<int> natural;
+        for (const TabChip *chip : m_chips)
+            natural.append(chip->preferredWidth());
+        std::sort(natural.begin(), natural.end());
+        // The narrow ones keep their natural width; the rest share what is left equally.
+        int left = room;
+        for (int i = 0; i < natural.size(); ++i) {
+            const int others = int(natural.size()) - i;
+            if (natural[i] * others > left) {
+                const int share = left / others;
+                if (share >= kChipReadableWidth)
+                    return share;
+                const int fit = std::max(1, (width() + spacing) / (kChipReadableWidth + spacing));
+                return std::clamp((width() + spacing) / fit - spacing, kChipMinWidth, kChipMaxWidth);
+            }
+            left -= natural[i];
+        }
+        return kChipMaxWidth;
+    }
+
+    void shareOut() {
+        if (!m_chips.isEmpty()) {
+            const int cap = widthCap();
+            for (TabChip *chip : std::as_const(m_chips))
+                chip->setFixedWidth(std::min(chip->preferredWidth(), cap));
+        }
+        updateGeometry();
+        reveal(int(m_chips.indexOf(m_active)));
+    }
+
     qreal start(int index) const {
         qreal x = 0;
         for (int i = 0; i < index; ++i)
@@ -241,8 +285,10 @@ private:
                 m_first = index;
             while (m_first < index && end(index) - start(m_first) > width())
                 ++m_first;
-            m_first = std::min(m_first, lastFirst());
         }
+        // A wider row or narrower chips may leave room at the end: earlier chips come back into it.
+        if (width() > 0)
+            m_first = std::min(m_first, lastFirst());
         place();
     }
 
