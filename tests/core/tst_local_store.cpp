@@ -1,4 +1,5 @@
 #include "data/local_store.h"
+#include "models/tts_catalog.h"
 
 #include "support/await_task.h"
 
@@ -100,6 +101,26 @@ private slots:
         QCOMPARE(store.readLanguage().code(), language);
         QCOMPARE(int(store.readTheme()), theme);
         QCOMPARE(store.readTextScale(), scale);
+    }
+
+    // Any finite number reads back from the file; only a rate some catalogue could offer is kept.
+    void storedRateBounds_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("negative") << QByteArray("settings.rate=-3\n") << TtsCatalog::kSlowest;
+        QTest::newRow("zero") << QByteArray("settings.rate=0\n") << TtsCatalog::kSlowest;
+        QTest::newRow("huge") << QByteArray("settings.rate=1e300\n") << TtsCatalog::kFastest;
+        QTest::newRow("infinite") << QByteArray("settings.rate=inf\n") << 1.0;
+        QTest::newRow("wider catalogue's choice") << QByteArray("settings.rate=2.75\n") << 2.75;
+        QTest::newRow("slowest") << QByteArray("settings.rate=0.25\n") << 0.25;
+    }
+
+    void storedRateBounds()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(double, rate);
+        QCOMPARE(storeFor(writeIni(m_dir, ini)).readRate(), rate);
     }
 
     void selectionMaps_data()

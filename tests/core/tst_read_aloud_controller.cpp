@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 #include <coroutine>
 #include <memory>
 #include <stdexcept>
@@ -794,6 +797,8 @@ private slots:
         QTest::newRow("too fast") << 3.0 << 2.0;
         QTest::newRow("too slow") << 0.5 << 0.75;
         QTest::newRow("inside") << 1.25 << 1.25;
+        QTest::newRow("not a number") << std::nan("") << 1.0;
+        QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << 0.75;
     }
 
     void speed()

@@ -13,6 +13,10 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -247,6 +251,53 @@ private slots:
         QCOMPARE(catalog.min, 0.75);
         QCOMPARE(catalog.max, 2.0);
         QVERIFY(catalog.languages.isEmpty());
+    }
+
+    // The sheet divides by the range and makes one slider step per quarter; a range it cannot use reads
+    // as the default one.
+    void catalogueSpeedRange_data()
+    {
+        QTest::addColumn<QByteArray>("speed");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::newRow("wide but usable") << QByteArray(R"({"min": 0.25, "max": 4})") << 0.25 << 4.0;
+        QTest::newRow("only a maximum") << QByteArray(R"({"max": 3})") << 0.75 << 3.0;
+        QTest::newRow("one step") << QByteArray(R"({"min": 1, "max": 1.25})") << 1.0 << 1.25;
+        QTest::newRow("empty") << QByteArray(R"({"min": 1, "max": 1})") << 0.75 << 2.0;
+        QTest::newRow("narrower than a step") << QByteArray(R"({"min": 1, "max": 1.1})") << 0.75 << 2.0;
+        QTest::newRow("inverted") << QByteArray(R"({"min": 2, "max": 1})") << 0.75 << 2.0;
+        QTest::newRow("minimum above the default maximum") << QByteArray(R"({"min": 2.5})") << 0.75 << 2.0;
+        QTest::newRow("huge maximum") << QByteArray(R"({"min": 0.75, "max": 1e12})") << 0.75 << 2.0;
+        QTest::newRow("negative minimum") << QByteArray(R"({"min": -5, "max": 2})") << 0.75 << 2.0;
+        QTest::newRow("zero minimum") << QByteArray(R"({"min": 0, "max": 2})") << 0.75 << 2.0;
+    }
+
+    void catalogueSpeedRange()
+    {
+        QFETCH(QByteArray, speed);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        const TtsCatalog catalog = TtsCatalog::fromJson(json(R"({"speed": )" + speed + "}"));
+        QCOMPARE(catalog.min, min);
+        QCOMPARE(catalog.max, max);
+    }
+
+    void usableRangeRefusesNonFinite_data()
+    {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("NaN minimum") << std::nan("") << 2.0;
+        QTest::newRow("NaN maximum") << 0.75 << std::nan("");
+        QTest::newRow("infinite maximum") << 0.75 << inf;
+        QTest::newRow("infinite minimum") << -inf << 2.0;
+    }
+
+    void usableRangeRefusesNonFinite()
+    {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QCOMPARE(TtsCatalog::usableRange(min, max), std::pair(0.75, 2.0));
     }
 
     void catalogueFailures_data()

@@ -153,6 +153,8 @@ private slots:
 
     void settingsWithoutCatalog();
     void settingsWithCatalog();
+    void settingsWithUnusableSpeedRange_data();
+    void settingsWithUnusableSpeedRange();
     void settingsTest_data();
     void settingsTest();
     void settingsTestAfterClose();
@@ -508,6 +510,34 @@ void TestListen::settingsWithoutCatalog() {
     sheet.refreshNow();
     QCOMPARE(sheet.speedText(), QStringLiteral("1.25x"));
     QCOMPARE(sheet.speedSlider()->value(), 2);
+}
+
+void TestListen::settingsWithUnusableSpeedRange_data() {
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::newRow("empty") << 1.0 << 1.0;
+    QTest::newRow("inverted") << 2.0 << 0.75;
+    QTest::newRow("huge maximum") << 0.75 << 1e12;
+}
+
+// A range the slider cannot use gives the default slider, which still stores quarter speeds.
+void TestListen::settingsWithUnusableSpeedRange() {
+    QFETCH(double, min);
+    QFETCH(double, max);
+    Listening l;
+    AppState &state = l.state();
+    l.h.backend.route("GET", kCatalogPath, FakeReply::envelope(0, catalog(min, max)));
+    QVERIFY(H::awaitDone(state.refreshTtsCatalog()));
+    QVERIFY(state.ttsCatalog().has_value());
+    listen::ReadAloudSettingsSheet sheet(state);
+    QCOMPARE(sheet.sliderMinimum(), 0.75);
+    QCOMPARE(sheet.sliderMaximum(), 2.0);
+    QCOMPARE(sheet.speedSlider()->maximum(), 5);
+    QCOMPARE(sheet.speedSlider()->value(), 1);
+    sheet.speedSlider()->setValue(5);
+    QCOMPARE(state.speechRate(), 2.0);
+    sheet.refreshNow();
+    QCOMPARE(sheet.speedText(), QStringLiteral("2.0x"));
 }
 
 void TestListen::settingsWithCatalog() {

@@ -1,6 +1,7 @@
 #include "local_store.h"
 
 #include "core/services/private_files.h"
+#include "models/tts_catalog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -163,7 +165,11 @@ bool LocalStore::readNotifications() const { return readBool(key(prefkeys::kNoti
 void LocalStore::writeNotifications(bool enabled) { set(key(prefkeys::kNotifications), enabled); }
 bool LocalStore::readOffline() const { return readBool(key(prefkeys::kOffline), false); }
 void LocalStore::writeOffline(bool enabled) { set(key(prefkeys::kOffline), enabled); }
-double LocalStore::readRate() const { return readDouble(key(prefkeys::kRate), 1.0); }
+// A rate edited in the file, or left by another build, stays within what any catalogue could offer; a
+// narrower catalogue range is applied where the rate is shown and spoken.
+double LocalStore::readRate() const {
+    return std::clamp(readDouble(key(prefkeys::kRate), 1.0), TtsCatalog::kSlowest, TtsCatalog::kFastest);
+}
 void LocalStore::writeRate(double rate) { set(key(prefkeys::kRate), rate); }
 
 QMap<QString, QString> LocalStore::readStringMap(const QString &name) const

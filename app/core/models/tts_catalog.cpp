@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <tuple>
+
 namespace {
 
 QString textOf(const QJsonObject &json, QLatin1String key, const QString &fallback = {})
@@ -98,6 +100,14 @@ std::optional<TtsLanguage> TtsCatalog::language(const QString &code) const
     return std::nullopt;
 }
 
+std::pair<double, double> TtsCatalog::usableRange(double min, double max)
+{
+    // Written so that NaN, for which every comparison is false, fails it too.
+    if (min >= kSlowest && max <= kFastest && max - min >= kNarrowest)
+        return {min, max};
+    return {kDefaultMin, kDefaultMax};
+}
+
 TtsCatalog TtsCatalog::fromJson(const QJsonObject &json)
 {
     TtsCatalog catalog;
@@ -111,10 +121,8 @@ TtsCatalog TtsCatalog::fromJson(const QJsonObject &json)
         const QJsonObject range = speed.toObject();
         const QJsonValue min = range.value(QLatin1String("min"));
         const QJsonValue max = range.value(QLatin1String("max"));
-        if (min.isDouble())
-            catalog.min = min.toDouble();
-        if (max.isDouble())
-            catalog.max = max.toDouble();
+        std::tie(catalog.min, catalog.max) = usableRange(min.isDouble() ? min.toDouble() : kDefaultMin,
+                                                         max.isDouble() ? max.toDouble() : kDefaultMax);
     }
 
     catalog.languages = objectsOf<TtsLanguage>(arrayOf(json, QLatin1String("languages")), TtsLanguage::fromJson);

@@ -622,7 +622,8 @@ void ReadAloudController::configure(const QString &voiceKey, const std::optional
 
 void ReadAloudController::setSpeed(double rate)
 {
-    m_speed = std::clamp(rate, kMinSpeed, kMaxSpeed);
+    // NaN passes std::clamp unchanged and would reach the player and every synthesis request.
+    m_speed = std::isnan(rate) ? 1.0 : std::clamp(rate, kMinSpeed, kMaxSpeed);
     if (m_hasSource && m_player)
         m_player->setPlaybackRate(m_speed);
     emit changed();

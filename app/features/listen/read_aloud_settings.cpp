@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace listen {
 
@@ -316,14 +317,15 @@ void ReadAloudSettingsSheet::refresh() {
     rebuildDialects();
 
     // Speed.
-    m_min = catalog ? catalog->min : 0.75;
-    m_max = catalog ? catalog->max : 2.0;
+    // The slider divides by the range and has one position per quarter, so only a usable range reaches it.
+    std::tie(m_min, m_max) = catalog ? TtsCatalog::usableRange(catalog->min, catalog->max)
+                                     : std::pair(TtsCatalog::kDefaultMin, TtsCatalog::kDefaultMax);
     const int steps = speedSteps(m_min, m_max);
     const double rate = m_state.speechRate();
     {
         const QSignalBlocker quiet(m_slider);
         m_slider->setRange(0, steps);
-        const double shown = std::clamp(rate, std::min(m_min, m_max), std::max(m_min, m_max));
+        const double shown = std::clamp(rate, m_min, m_max);
         m_slider->setValue(int(std::lround((shown - m_min) / (m_max - m_min) * steps)));
     }
     setPlainToolTip(m_slider, shortSpeed(rate) + QLatin1Char('x'));
