@@ -1009,7 +1009,12 @@ private slots:
                                 << "";
         QTest::newRow("data an object")
             << FakeReply::envelope(0, QJsonObject{{"items", QJsonArray{articleJson("a")}}}) << "";
-        QTest::newRow("not JSON") << FakeReply::raw(200, "x") << "format";
+        QTest::newRow("not JSON") << FakeReply::raw(200, "x") << "";
+        QJsonObject broken = articleJson("b");
+        broken.insert("body", "one paragraph");
+        QTest::newRow("malformed article")
+            << FakeReply::envelope(0, QJsonArray{articleJson("a"), broken}) << "";
+        // No answer at all is no ranking to judge; the caller learns of it.
         QTest::newRow("time-out") << FakeReply::envelope(0, QJsonArray{}).withDelay(800ms) << "timeout";
     }
 

@@ -1,7 +1,7 @@
 #include "local_store.h"
 
 #include "core/services/private_files.h"
-#include "models/tts_catalog.h"
+#include "core/models/tts_catalog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -609,8 +609,14 @@ QCoro::Task<QList<NewsArticle>> ContentApiClient::fetchLeaderboard(AppLanguage l
                       {QStringLiteral("period"), QStringLiteral("week")},
                       {QStringLiteral("limit"), QStringLiteral("20")}};
     const BackendReply reply = co_await m_http.get(kLeaderboardPath, query, acceptHeaders());
-    const QJsonValue data = plainData(reply);
-    if (!data.isArray())
+    // A ranking the backend cannot give in a readable form is no ranking: the screen falls back to the
+    // local one, as for any other answer that is not a success. A reply that never came still raises.
+    try {
+        const QJsonValue data = plainData(reply);
+        if (!data.isArray())
+            co_return QList<NewsArticle>();
+        co_return readArticleArray(data.toArray(), code);
+    } catch (const FormatError &) {
         co_return QList<NewsArticle>();
-    co_return readArticleArray(data.toArray(), code);
+    }
 }
