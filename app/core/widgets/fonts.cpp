@@ -1,7 +1,10 @@
 #include "fonts.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QResource>
@@ -69,13 +72,60 @@ QStringList registerBundledFonts()
         }
     }
 
-#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+#if defined(Q_OS_WIN)
+    if (!families.isEmpty() && qGuiApp) {
+        QFont font = QGuiApplication::font();
+        font.setFamilies(interfaceFontFamilies(font.families().value(0), families));
+        QGuiApplication::setFont(font);
+    }
+#elif !defined(Q_OS_MACOS)
     if (!families.isEmpty() && qGuiApp) {
         QFont font = QGuiApplication::font();
         font.setFamilies(families);
         QGuiApplication::setFont(font);
     }
 #endif
+    return families;
+}
+
+bool isInstalledFontFamily(const QString &family)
+{
+    if (family.isEmpty() || !QFontDatabase::hasFamily(family))
+        return false;
+    // Windows lists aliases such as "MS Shell Dlg" as families of their own, and wine maps them onto
+    // whatever face it finds first: only a family that resolves to itself is a face of that name.
+    QFont font(family);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+QStringList interfaceFontFamilies(const QString &systemFamily, const QStringList &bundled)
+{
+    QStringList families;
+    const auto add = [&families](const QStringList &more) {
+        for (const QString &family : more) {
+            if (!family.isEmpty() && !families.contains(family, Qt::CaseInsensitive))
+                families.append(family);
+        }
+    };
+    if (isInstalledFontFamily(systemFamily)) {
+        // The system's own face and the system faces the theme names come first; the packaged faces only
+        // fill in what none of them has, so no text falls through to an empty box.
+        add({systemFamily});
+        add(AppTheme::fontFallbacks());
+        add(bundled);
+    } else {
+        // No interface face of the system's own (wine without its fonts, a stripped-down system): the
+        // packaged faces lead, as where the platform fixes none, so text looks as it does there.
+        add(bundled);
+        add(AppTheme::fontFallbacks());
+    }
+    // Qt takes a run of a script the leading face does not claim (Devanagari, Han) from a later face and
+    // looks for that run's missing characters only among the faces after the leading one: the " · " inside
+    // a Hindi or Chinese line would be an empty box although the leading face has it. Named again at the
+    // end, it is among them.
+    if (!families.isEmpty())
+        families.append(families.first());
     return families;
 }
 

@@ -6,10 +6,18 @@
 // Devanagari, Noto Sans Arabic, the Hangul face and the CJK face (Han and kana).
 //
 // Registers them with the font database once per process; later calls do nothing and return the same
-// list. Off Windows and macOS, whose interface fonts lead the theme's family list, the bundled families
-// also become the application font, so text has the same faces and metrics on every machine. Call it
-// after the QGuiApplication exists and before the first theme is built.
+// list. Off Windows and macOS the bundled families also become the application font, so text has the same
+// faces and metrics on every machine. On Windows the application font takes interfaceFontFamilies() of the
+// system's interface font. Call it after the QGuiApplication exists and before the first theme is built.
 QStringList registerBundledFonts();
+
+// The application font's families on a system whose interface font is `systemFamily`: that face when the
+// font database really has it, then the theme's system fallbacks, then `bundled`; without such a face the
+// bundled families lead. Every script of the interface thus ends at a face that has its glyphs.
+QStringList interfaceFontFamilies(const QString &systemFamily, const QStringList &bundled);
+
+// Whether the font database has a face of exactly this family, rather than an alias or a substitute.
+bool isInstalledFontFamily(const QString &family);
 
 // The families registered by registerBundledFonts(), in the order they are tried; empty before it ran.
 QStringList bundledFontFamilies();
