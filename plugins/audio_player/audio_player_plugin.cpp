@@ -89,10 +89,8 @@ MultimediaAudioPlayer::~MultimediaAudioPlayer()
 {
     ++m_sourceSerial;
     m_player->disconnect(this);
-    if (!m_broken)
-        m_player->stop();
     // The player may still read from the buffer until it is gone.
-    delete m_player;
+    retireMediaPlayer(m_player, m_broken);
     m_player = nullptr;
     delete m_buffer;
 }

@@ -205,9 +205,7 @@ void MultimediaVideo::teardown()
     if (m_player) {
         m_player->disconnect(this);
         // A pipeline that reported an error holds the thread for a second on stop; deleting it is immediate.
-        if (!m_broken)
-            m_player->stop();
-        delete m_player;
+        retireMediaPlayer(m_player, m_broken);
         m_player = nullptr;
     }
     delete m_picture.data();

@@ -256,6 +256,39 @@ private slots:
         QVERIFY(events.positions.first() < 300);
     }
 
+    // A player deleted mid-stream, after a stop or while it plays, from bytes or from a packaged file, must
+    // let its pipeline go without touching freed memory. The fault is in the media backend's teardown and never
+    // crashes reliably, so the test is run under a memory checker too (plugins_media_teardown); no timing here.
+    void deletedMidStreamLeavesCleanly_data()
+    {
+        QTest::addColumn<bool>("fromBytes");
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("bytes, stopped") << true << true;
+        QTest::newRow("bytes, playing") << true << false;
+        QTest::newRow("asset, stopped") << false << true;
+        QTest::newRow("asset, playing") << false << false;
+    }
+
+    void deletedMidStreamLeavesCleanly()
+    {
+        QFETCH(bool, fromBytes);
+        QFETCH(bool, stopFirst);
+        auto player = newPlayer();
+        Recorder events;
+        events.attach(*player);
+        if (fromBytes)
+            player->setSourceBytes(toneWav(3000), QStringLiteral("tone.wav"));
+        else
+            player->setSourceAsset(QStringLiteral("assets/audio/radio/calm.wav"));
+        player->play();
+        QVERIFY(waitUntil([&] { return events.lastPosition() > 0; }, 30000));
+        if (stopFirst)
+            player->stop();
+        player.reset();
+        runFor(50);
+        QVERIFY2(events.failures.isEmpty(), qPrintable(events.failures.join(QStringLiteral("; "))));
+    }
+
     // A rate chosen before the media ran still applies once it runs.
     void rateSetBeforePlaybackApplies()
     {
