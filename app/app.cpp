@@ -137,8 +137,26 @@ private:
     static constexpr int kPictureWaitMs = 800;
 
     Screen wantedScreen() const {
-        return !m_splashDone ? Screen::Splash : m_state.onboarded() ? Screen::Shell : Screen::Onboarding;
+        if (!m_splashDone || m_starting)
+            return Screen::Splash;
+        return m_state.onboarded() ? Screen::Shell : Screen::Onboarding;
     }
+
+public:
+    void setStarting(bool starting) {
+        if (m_starting == starting)
+            return;
+        m_starting = starting;
+        if (m_starting)
+            return;
+        // A splash whose bar is already full makes its follower now; one that is over goes at once.
+        if (m_progressDone)
+            prepareNext();
+        refresh();
+    }
+    bool isStarting() const { return m_starting; }
+
+private:
 
     QWidget *make(Screen screen) {
         switch (screen) {
@@ -162,8 +180,10 @@ private:
             // Once the progress bar is full the splash stands still: the screen that follows is made and
             // laid out behind it then, so that the fade at its end shows that screen finished.
             QTimer::singleShot(m_timing.splash.progress, splash, [self]() {
-                if (self)
-                    self->prepareNext();
+                if (!self)
+                    return;
+                self->m_progressDone = true;
+                self->prepareNext();
             });
             return splash;
         }
@@ -177,7 +197,7 @@ private:
 
     // The screen that follows the splash, made ahead and kept out of sight under it.
     void prepareNext() {
-        if (m_splashDone || m_prepared || !isVisible() || m_timing.crossFade.count() <= 0)
+        if (m_splashDone || m_starting || m_prepared || !isVisible() || m_timing.crossFade.count() <= 0)
             return;
         m_preparedScreen = m_state.onboarded() ? Screen::Shell : Screen::Onboarding;
         m_prepared = make(m_preparedScreen);
@@ -315,6 +335,8 @@ private:
     AppState &m_state;
     AppTiming m_timing;
     bool m_splashDone = false;
+    bool m_progressDone = false;
+    bool m_starting = false;
     Screen m_screen = Screen::Splash;
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_fade;
@@ -455,6 +477,26 @@ TidraNewsApp::TidraNewsApp(AppState &state, QWidget *parent, AppTiming timing)
     applyLanguage();
     connect(&m_state, &AppState::changed, this, &TidraNewsApp::scheduleRefresh);
     refresh();
+    if (QWidget *splash = screenWidget())
+        splash->installEventFilter(this);
+}
+
+void TidraNewsApp::setStarting(bool starting) {
+    static_cast<AppGate *>(m_gate)->setStarting(starting);
+}
+
+bool TidraNewsApp::isStarting() const {
+    return static_cast<AppGate *>(m_gate)->isStarting();
+}
+
+bool TidraNewsApp::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Paint && !m_firstFramePainted && watched == screenWidget()) {
+        m_firstFramePainted = true;
+        watched->removeEventFilter(this);
+        // A zero timer runs once this paint, and the flush of the frame it belongs to, are over.
+        QTimer::singleShot(0, this, [this]() { emit firstFramePainted(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 TidraNewsApp::~TidraNewsApp() {

@@ -57,8 +57,19 @@ public:
     // The push banner while one shows, else null.
     QWidget *pushBanner() const;
 
+    // While the state is still starting (AppState::open done, start() not yet) the gate keeps the splash,
+    // even past its end, and makes nothing to follow it: what comes after the splash depends on the
+    // session, onboarding and the start option, all known only once the start is complete.
+    void setStarting(bool starting);
+    bool isStarting() const;
+
+signals:
+    // Once, when the first frame of the splash has been painted and handed to the window system.
+    void firstFramePainted();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void scheduleRefresh();
@@ -76,4 +87,5 @@ private:
     QWidget *m_banner = nullptr;
     QString m_languageCode;
     bool m_refreshPosted = false;
+    bool m_firstFramePainted = false;
 };

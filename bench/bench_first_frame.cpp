@@ -50,8 +50,9 @@ qint64 waitForPixel(QScreen *screen, Seen seen, int timeoutMs)
     return -1;
 }
 
-// The runner's own marks, in order: where its time before the first frame goes.
-const char *const kPhases[] = {"entry", "state-loaded", "root-view-ready", "splash-painted"};
+// The runner's own marks, in order: where its time before the first frame goes, and the rest of the start
+// that runs behind the splash.
+const char *const kPhases[] = {"entry", "state-opened", "root-view-ready", "splash-painted", "state-loaded"};
 
 struct Samples {
     std::vector<double> emptyMs;

@@ -192,6 +192,56 @@ private slots:
         QCOMPARE(third.recentSearches(), QStringList{"climate"});
     }
 
+    // The first half of the start reads the preferences only: the secret store, the stored library and the
+    // backend are untouched until start(), which then does what load() does, once.
+    void openedStateWaitsForItsStart_data() {
+        QTest::addColumn<QString>("secureToken"); // "" signed out
+        QTest::newRow("signed in") << "secure-1";
+        QTest::newRow("signed out") << "";
+    }
+
+    void openedStateWaitsForItsStart() {
+        QFETCH(QString, secureToken);
+        AppStateHarness h;
+        h.writeIni("[General]\nsettings.language=en\nlibrary.bookmarks=a1, a2\n");
+        if (!secureToken.isEmpty())
+            h.platform.secureStorage->values.insert(kTokenKey, secureToken);
+        std::optional<std::unique_ptr<AppState>> opened =
+            AppStateHarness::awaitValue(AppState::open(h.platform.registry, h.setup()));
+        QVERIFY(opened);
+        h.state = std::move(*opened);
+        AppState &state = *h.state;
+        QTest::qWait(50);
+
+        QCOMPARE(state.language().code(), QStringLiteral("en"));
+        QVERIFY(!state.isStarted());
+        QVERIFY(!state.token());
+        QCOMPARE(state.bookmarks(), (QStringList{"a1", "a2"}));
+        QCOMPARE(h.store().readBookmarks(), (QStringList{"a1", "a2"}));
+        QVERIFY(h.platform.secureStorage->log.isEmpty());
+        QVERIFY(h.backend.requests().isEmpty());
+        QCOMPARE(state.pendingOperations(), 0);
+        QVERIFY(!state.refreshing());
+
+        QVERIFY(AppStateHarness::awaitDone(state.start()));
+        QVERIFY(state.isStarted());
+        QCOMPARE(state.token().value_or(QString()), secureToken);
+        const QStringList library = secureToken.isEmpty() ? QStringList{} : QStringList{"a1", "a2"};
+        QCOMPARE(state.bookmarks(), library);
+        QCOMPARE(h.store().readBookmarks(), library);
+        QVERIFY(state.refreshing());
+        QVERIFY(h.drain());
+        QVERIFY(!h.backend.requests("GET", "/api/v1/feed").isEmpty());
+
+        // A second start does nothing.
+        const QStringList asked = h.platform.secureStorage->log;
+        const qsizetype requests = h.backend.requests().size();
+        QVERIFY(AppStateHarness::awaitDone(state.start()));
+        QVERIFY(h.drain());
+        QCOMPARE(h.platform.secureStorage->log, asked);
+        QCOMPARE(h.backend.requests().size(), requests);
+    }
+
     void sessionIdIsNewForEveryStart() {
         const QRegularExpression form(QStringLiteral("^app-\\d+$"));
         const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;

@@ -2,6 +2,8 @@
 // message and exit code 1; with the library in place it must open its window and keep running.
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -38,6 +40,27 @@ private:
         for (const QString &lib : buildDir.entryList({QStringLiteral("libtidranews_*.so")}, QDir::Files))
             QFile::copy(buildDir.filePath(lib), dir.filePath(lib));
         return target;
+    }
+
+    // The start-up marks the runner writes with the trace on, by name, until `last` is written.
+    static QHash<QByteArray, qint64> startupMarks(QProcess &process, const QByteArray &last, int timeoutMs)
+    {
+        QHash<QByteArray, qint64> marks;
+        QByteArray pending;
+        QElapsedTimer clock;
+        clock.start();
+        while (!marks.contains(last) && clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            pending += process.readAllStandardError();
+            qsizetype end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QList<QByteArray> fields = pending.left(end).split(' ');
+                pending.remove(0, end + 1);
+                if (fields.size() == 3 && fields[0] == "tidranews-startup" && !marks.contains(fields[1]))
+                    marks.insert(fields[1], fields[2].toLongLong());
+            }
+        }
+        return marks;
     }
 
 private slots:
@@ -92,6 +115,31 @@ private slots:
         QVERIFY(!process.readAllStandardError().contains("tidranews:"));
         // The start option marked onboarding done in the isolated preferences, not in the real ones.
         QVERIFY(QFile::exists(m_home.filePath(QStringLiteral("config/TidraNews/TidraNews.conf"))));
+    }
+
+    // The window goes on screen only once its content is made and laid out: the first frame painted in it
+    // is the splash filling it, never an empty window.
+    void showsTheWindowWithItsFirstFrame()
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment env = isolatedEnvironment();
+        env.insert(QStringLiteral("TIDRANEWS_STARTUP_TRACE"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TIDRANEWS_RUNNER_PATH),
+                      {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--shot=home")});
+        QVERIFY(process.waitForStarted(10000));
+        const QHash<QByteArray, qint64> marks = startupMarks(process, "state-loaded", 20000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+
+        const QByteArrayList names = marks.keys();
+        for (const char *name : {"root-view-ready", "window-shown", "splash-painted", "state-loaded"})
+            QVERIFY2(marks.contains(name), qPrintable(QStringLiteral("no %1 in %2").arg(QLatin1String(name),
+                                                                                   QString::fromLatin1(names.join(' ')))));
+        QVERIFY2(!marks.contains("empty-frame"), "the first frame painted in the window was not the splash");
+        QVERIFY(marks.value("root-view-ready") <= marks.value("window-shown"));
+        QVERIFY(marks.value("window-shown") <= marks.value("splash-painted"));
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -87,6 +88,8 @@ class TestAppGate : public QObject {
 private slots:
     void firstStartGoesThroughOnboardingWithCrossFades();
     void onboardedStartGoesStraightToTheShell();
+    void splashStaysWhileTheStateStarts_data();
+    void splashStaysWhileTheStateStarts();
     void crossFadeLastsItsTime();
     void fadeShowsTheFinishedHome_data();
     void fadeShowsTheFinishedHome();
@@ -150,6 +153,47 @@ void TestAppGate::onboardedStartGoesStraightToTheShell()
         QTest::qWait(5);
     }
     QCOMPARE(seen, (QList<TidraNewsApp::Screen>{TidraNewsApp::Screen::Splash, TidraNewsApp::Screen::Shell}));
+    QVERIFY(h.drain());
+}
+
+void TestAppGate::splashStaysWhileTheStateStarts_data()
+{
+    QTest::addColumn<bool>("onboarded");
+    QTest::addColumn<int>("releaseAfterMs"); // before the progress bar is full, or after the splash is over
+    QTest::addColumn<TidraNewsApp::Screen>("next");
+    QTest::newRow("released early, onboarded") << true << 20 << TidraNewsApp::Screen::Shell;
+    QTest::newRow("released late, onboarded") << true << 400 << TidraNewsApp::Screen::Shell;
+    QTest::newRow("released late, not onboarded") << false << 400 << TidraNewsApp::Screen::Onboarding;
+}
+
+void TestAppGate::splashStaysWhileTheStateStarts()
+{
+    QFETCH(bool, onboarded);
+    QFETCH(int, releaseAfterMs);
+    QFETCH(TidraNewsApp::Screen, next);
+    H h;
+    h.writeIni(onboarded ? "[General]\nsettings.language=en\nsettings.onboarded=true\n"
+                         : "[General]\nsettings.language=en\n");
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    TidraNewsApp app(state, nullptr, quickTiming());
+    app.setStarting(true);
+    QSignalSpy painted(&app, &TidraNewsApp::firstFramePainted);
+    QVERIFY(showApp(app));
+    QTRY_COMPARE_WITH_TIMEOUT(painted.count(), 1, 2000);
+
+    QTest::qWait(releaseAfterMs);
+    QCOMPARE(app.screen(), TidraNewsApp::Screen::Splash);
+    QVERIFY(!app.isSwitching());
+    // Nothing is made behind the splash while the start is not complete: the shell and the onboarding
+    // depend on what it finds.
+    QVERIFY(!app.findChild<MainShell *>());
+    QVERIFY(app.isStarting());
+
+    app.setStarting(false);
+    QTRY_COMPARE_WITH_TIMEOUT(app.screen(), next, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.isSwitching(), 3000);
+    QCOMPARE(painted.count(), 1);
     QVERIFY(h.drain());
 }
 

@@ -20,9 +20,15 @@ std::optional<QString> shotOption(const QStringList &arguments) {
 QCoro::Task<StartedApplication> startApplication(QStringList arguments, PlatformRegistry &registry,
                                                  AppStateSetup setup) {
     StartedApplication started;
-    started.state = co_await AppState::load(registry, std::move(setup));
-    AppState &state = *started.state;
+    started.state = co_await AppState::open(registry, std::move(setup));
+    started.appliedShot = co_await completeStart(*started.state, std::move(arguments));
+    co_return started;
+}
 
+QCoro::Task<std::optional<QString>> completeStart(AppState &state, QStringList arguments) {
+    co_await state.start();
+
+    std::optional<QString> applied;
     const std::optional<QString> shot = shotOption(arguments);
     if (shot && !shot->isEmpty()) {
         co_await state.completeOnboarding();
@@ -38,10 +44,10 @@ QCoro::Task<StartedApplication> startApplication(QStringList arguments, Platform
         } else {
             state.setSection(0);
         }
-        started.appliedShot = shot;
+        applied = shot;
     }
 
-    // Not awaited: the first frame does not wait for the voices.
+    // Not awaited: nothing waits for the voices.
     state.detach(state.refreshTtsCatalog());
-    co_return started;
+    co_return applied;
 }

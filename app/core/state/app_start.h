@@ -1,7 +1,8 @@
 #pragma once
 
 // The order in which the program starts, apart from any window: build the state, apply the start option,
-// start the voice catalogue. The entry in main.cpp runs this and then shows the root view.
+// start the voice catalogue. The entry in main.cpp opens the state, shows the root view and then runs the
+// rest of this behind the splash.
 
 #include "core/state/app_state.h"
 
@@ -31,3 +32,7 @@ struct StartedApplication {
 // Values are compared exactly. Last, starts the voice catalogue refresh without awaiting it.
 QCoro::Task<StartedApplication> startApplication(QStringList arguments, PlatformRegistry &registry,
                                                  AppStateSetup setup = {});
+
+// The same start in two halves, with the first frame between them: AppState::open, then this, which starts
+// the state and goes on as above. Returns the "--shot=" value that was applied.
+QCoro::Task<std::optional<QString>> completeStart(AppState &state, QStringList arguments);

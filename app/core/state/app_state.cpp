@@ -91,6 +91,12 @@ AppState::AppState(LocalStore store, ContentRepository repository, PlatformRegis
 AppState::~AppState() = default;
 
 QCoro::Task<std::unique_ptr<AppState>> AppState::load(PlatformRegistry &registry, AppStateSetup setup) {
+    std::unique_ptr<AppState> state = co_await open(registry, std::move(setup));
+    co_await state->start();
+    co_return state;
+}
+
+QCoro::Task<std::unique_ptr<AppState>> AppState::open(PlatformRegistry &registry, AppStateSetup setup) {
     const Clock clock = setup.clock ? setup.clock : systemClock();
     std::optional<LocalStore> store = setup.store;
     if (!store)
@@ -99,44 +105,49 @@ QCoro::Task<std::unique_ptr<AppState>> AppState::load(PlatformRegistry &registry
     // dates a set of its own.
     ContentRepository demo =
         setup.clock ? ContentRepository({buildDemoArticles(clock()), std::nullopt}) : ContentRepository();
-    std::unique_ptr<AppState> state(new AppState(std::move(*store), std::move(demo), registry, setup));
+    co_return std::unique_ptr<AppState>(new AppState(std::move(*store), std::move(demo), registry, setup));
+}
 
-    const SecureTokenStore::Lookup stored = co_await state->m_tokenStore->lookup();
-    state->m_token = stored.token;
+QCoro::Task<void> AppState::start() {
+    if (m_started)
+        co_return;
+    m_started = true;
+
+    const SecureTokenStore::Lookup stored = co_await m_tokenStore->lookup();
+    m_token = stored.token;
     // A secret store that could not be asked (none on the bus, a locked or crashed keyring) says nothing about
     // the session: this run is signed out, and the library and any plain legacy token wait, untouched, for a
     // start at which the store answers.
     const bool storeAnswered = stored.outcome != SecureTokenStore::Lookup::Outcome::Unavailable;
 
-    if (!state->m_token && storeAnswered) {
-        const std::optional<QString> legacy = state->m_store.readAuthToken();
+    if (!m_token && storeAnswered) {
+        const std::optional<QString> legacy = m_store.readAuthToken();
         if (legacy && !legacy->isEmpty()) {
             // The plain copy goes only once the secure store really holds the token: when the store
             // refuses it, the token lives in memory for this run alone, and removing the plain copy would
             // sign the reader out for good at the next start.
-            if (co_await state->m_tokenStore->write(*legacy)) {
-                state->m_store.clearAuthToken();
-                state->m_store.sync();
+            if (co_await m_tokenStore->write(*legacy)) {
+                m_store.clearAuthToken();
+                m_store.sync();
             }
-            state->m_token = *legacy;
+            m_token = *legacy;
         }
     }
 
-    if (!state->m_token) {
+    if (!m_token) {
         // No session, no library on this machine.
         if (storeAnswered)
-            co_await state->m_store.clearLibrary();
-        state->m_bookmarks.clear();
-        state->m_history.clear();
-        state->m_recentSearches.clear();
+            co_await m_store.clearLibrary();
+        m_bookmarks.clear();
+        m_history.clear();
+        m_recentSearches.clear();
     } else {
-        state->detach(state->refreshAccount());
+        detach(refreshAccount());
     }
 
-    state->detach(state->refreshOfflineArticles());
-    state->detach(state->refreshContent(true));
-    state->detach(state->initializePush());
-    co_return state;
+    detach(refreshOfflineArticles());
+    detach(refreshContent(true));
+    detach(initializePush());
 }
 
 ContentRepository AppState::demoRepository() const {

@@ -117,6 +117,14 @@ public:
     // reader and starts the account refresh, the offline-article load, the first content refresh and the push
     // set-up without awaiting them. Sends no notification of its own. `registry` must outlive the state.
     static QCoro::Task<std::unique_ptr<AppState>> load(PlatformRegistry &registry, AppStateSetup setup = {});
+    // load() in its two halves, for a start that puts the splash on screen in between. open() reads the
+    // preferences and builds the state over the demo content: the settings are in force, the library is
+    // as stored and nothing has asked the secret store or the network yet. start() does the rest of load()
+    // (the session token, the library of a signed-out reader, the started operations); it runs once, a
+    // second call does nothing.
+    static QCoro::Task<std::unique_ptr<AppState>> open(PlatformRegistry &registry, AppStateSetup setup = {});
+    QCoro::Task<void> start();
+    bool isStarted() const { return m_started; }
 
     // Runs an operation to its end without anyone awaiting it (failures stay inside it).
     void detach(QCoro::Task<void> task);
@@ -481,6 +489,7 @@ private:
     Clock m_clock;
     QList<NewsArticle> m_demoArticles;
     int m_pendingOperations = 0;
+    bool m_started = false;
 
     LocalStore m_store;
     ContentRepository m_repository;

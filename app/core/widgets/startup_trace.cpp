@@ -1,5 +1,6 @@
 #include "startup_trace.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -38,6 +39,17 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        if (!m_windowShown && event->type() == QEvent::Show && object->isWidgetType() &&
+            static_cast<QWidget *>(object)->isWindow()) {
+            m_windowShown = true;
+            mark("window-shown");
+        }
+        if (!m_firstPaint && event->type() == QEvent::Paint && object->isWidgetType()) {
+            m_firstPaint = true;
+            // The window's first frame must already be the splash, covering the window.
+            if (!showsSplash(static_cast<QWidget *>(object)->window()))
+                mark("empty-frame");
+        }
         if (!m_splashPainted && event->type() == QEvent::Paint && object->inherits("SplashScreen")) {
             m_splashPainted = true;
             QTimer::singleShot(0, this, [] { mark("splash-painted"); });
@@ -54,7 +66,31 @@ protected:
         return false;
     }
 
+public:
+    // A window that is on screen before the watch begins was shown before its content was there.
+    void noteShownWindows()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible()) {
+                m_windowShown = true;
+                mark("window-shown");
+                return;
+            }
+        }
+    }
+
 private:
+    static bool showsSplash(QWidget *window)
+    {
+        for (QWidget *splash : window->findChildren<QWidget *>()) {
+            if (splash->inherits("SplashScreen") && splash->isVisible() && splash->size() == window->size())
+                return true;
+        }
+        return false;
+    }
+
+    bool m_windowShown = false;
+    bool m_firstPaint = false;
     bool m_splashPainted = false;
     bool m_shellLaidOut = false;
 };
@@ -65,7 +101,9 @@ void watch()
 {
     if (!enabled() || !QCoreApplication::instance())
         return;
-    QCoreApplication::instance()->installEventFilter(new Watch(QCoreApplication::instance()));
+    auto *watch = new Watch(QCoreApplication::instance());
+    watch->noteShownWindows();
+    QCoreApplication::instance()->installEventFilter(watch);
 }
 
 } // namespace startup

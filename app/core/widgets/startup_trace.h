@@ -10,7 +10,9 @@ bool enabled();
 void mark(const char *name);
 
 // Watches the widgets for the first frame the splash has painted ("splash-painted") and the first time
-// the main shell has been laid out at a real size ("shell-laid-out"), each marked once.
+// the main shell has been laid out at a real size ("shell-laid-out"), each marked once. It also marks the
+// first time a window is shown ("window-shown", at once when one is already on screen) and, should the
+// first frame painted in a window be anything but the splash filling it, "empty-frame".
 void watch();
 
 } // namespace startup

@@ -123,9 +123,6 @@ void SplashScreen::showEvent(QShowEvent *event)
 void SplashScreen::start()
 {
     m_started = true;
-    const L10n l10n = display::l10nOf(this);
-    m_tagline = l10n.t(QStringLiteral("splashTagline"));
-    m_brandTagline = l10n.t(QStringLiteral("appTagline"));
     m_controller.start();
     m_progress.start();
     m_timer.start(m_timing.done);
@@ -146,11 +143,7 @@ void SplashScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::LocaleChange:
-        if (m_started) {
-            const L10n l10n = display::l10nOf(this);
-            m_tagline = l10n.t(QStringLiteral("splashTagline"));
-            m_brandTagline = l10n.t(QStringLiteral("appTagline"));
-        }
+        m_textsRead = false;
         m_mark.reset();
         update();
         break;
@@ -169,6 +162,13 @@ void SplashScreen::changeEvent(QEvent *event)
 // text scale or brand size lays them out anew.
 void SplashScreen::prepareTexts(bool compact)
 {
+    if (!m_textsRead) {
+        // Read when first shown, not at start: the first frame shows no text.
+        m_textsRead = true;
+        const L10n l10n = display::l10nOf(this);
+        m_tagline = l10n.t(QStringLiteral("splashTagline"));
+        m_brandTagline = l10n.t(QStringLiteral("appTagline"));
+    }
     if (m_mark && m_mark->spec().compact == compact && m_mark->tagline() == m_brandTagline)
         return;
     m_mark.emplace(BrandMark::Spec{compact, false, true}, m_brandTagline);
@@ -216,6 +216,13 @@ void SplashScreen::requestPicture()
 
 namespace {
 
+QRgb gradientRow(const QColor &top, const QColor &bottom, qreal t)
+{
+    return qRgb(int(std::lround(top.red() + (bottom.red() - top.red()) * t)),
+                int(std::lround(top.green() + (bottom.green() - top.green()) * t)),
+                int(std::lround(top.blue() + (bottom.blue() - top.blue()) * t)));
+}
+
 // The pale circle in the upper end corner: 330 across, its box 100 above and 80 beyond the edges. A radial
 // gradient with a one-pixel edge, filled over the part inside the window: the same soft edge as an
 // antialiased ellipse at a fraction of the rasterising cost, which matters on every frame of the entrance.
@@ -237,6 +244,24 @@ void paintCircle(QPainter *painter, qreal windowWidth)
     painter->fillRect(shown, disc);
 }
 
+// The backdrop's gradient as the composed backdrop has it, one colour per device row, straight into the
+// window: plain fills of one colour, where a gradient brush would be worked out pixel by pixel.
+void paintGradientRows(QPainter *painter, const QRectF &rect, qreal dpr)
+{
+    const int rows = int(std::ceil(rect.height() * dpr));
+    if (rows <= 0 || rect.width() <= 0)
+        return;
+    const QColor top = QColor::fromRgba(kBackdropTop);
+    const QColor bottom = QColor::fromRgba(kBackdropBottom);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (int y = 0; y < rows; ++y) {
+        const QRgb rgb = gradientRow(top, bottom, rows > 1 ? qreal(y) / (rows - 1) : 0);
+        painter->fillRect(QRectF(rect.left(), rect.top() + y / dpr, rect.width(), 1 / dpr), QColor(rgb));
+    }
+    painter->restore();
+}
+
 // Layers 1-3 of the splash in device pixels, opaque; plain pixel work, run off the UI thread: the gradient
 // is one colour per row; the picture covers the bottom 55 % at 35 % opacity, faded in from its top edge to
 // full at 75 % of the band. Scaling the picture and a full-window buffer of fresh memory cost the first
@@ -251,10 +276,7 @@ QImage composeBackdrop(const QSize &pixels, qreal dpr, const QImage &picture)
     const QColor top = QColor::fromRgba(kBackdropTop);
     const QColor bottom = QColor::fromRgba(kBackdropBottom);
     for (int y = 0; y < h; ++y) {
-        const qreal t = h > 1 ? qreal(y) / (h - 1) : 0;
-        const QRgb rgb = qRgb(int(std::lround(top.red() + (bottom.red() - top.red()) * t)),
-                              int(std::lround(top.green() + (bottom.green() - top.green()) * t)),
-                              int(std::lround(top.blue() + (bottom.blue() - top.blue()) * t)));
+        const QRgb rgb = gradientRow(top, bottom, h > 1 ? qreal(y) / (h - 1) : 0);
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         std::fill(line, line + w, rgb);
     }
@@ -345,9 +367,14 @@ void SplashScreen::paintEvent(QPaintEvent *)
     if (backdropHasPicture()) {
         p.drawImage(QPointF(0, 0), m_backdrop);
     } else {
-        p.fillRect(r, backdrop(r));
+        paintGradientRows(&p, r, devicePixelRatioF());
         paintCircle(&p, r.width());
     }
+
+    // The entrance starts fully transparent: the very first frame, which decides how soon the window
+    // shows, has no text to lay out, and neither do the fonts.
+    if (fade() <= 0)
+        return;
 
     // 4. The centred block: brand mark, progress bar, tagline.
     const bool compact = isCompact();

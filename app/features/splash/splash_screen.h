@@ -80,7 +80,8 @@ private:
     QSize m_backdropRequest;      // the size and picture the latest composition was started for
     qint64 m_backdropSource = 0;
     quint64 m_backdropSerial = 0; // an off-thread composition is only taken while it is still current
-    QString m_tagline;           // interface texts, read when the language changes
+    bool m_textsRead = false;
+    QString m_tagline;           // interface texts, read again when the language changes
     QString m_brandTagline;
     QString m_footLine;
     std::optional<BrandMarkLayout> m_mark; // with the two lines below: laid out for the current texts
