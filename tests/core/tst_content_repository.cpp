@@ -344,6 +344,16 @@ private slots:
         const ContentRepository small = repositoryOf({
             {.id = "me", .ageSeconds = 10}, {.id = "a", .ageSeconds = 20}, {.id = "b", .ageSeconds = 30}});
         QCOMPARE(ids(small.related(small.byId("me").value(), AppLanguage::english)), (QStringList{"a", "b"}));
+
+        // Many of other categories newer than the article's own: its own category still fills all four.
+        QList<Sample> many{{.id = "me", .ageSeconds = 1, .category = NewsCategory::tech}};
+        for (int i = 0; i < 6; ++i)
+            many.append({.id = QStringLiteral("w%1").arg(i), .ageSeconds = 10 + i, .category = NewsCategory::world});
+        for (int i = 0; i < 5; ++i)
+            many.append({.id = QStringLiteral("t%1").arg(i), .ageSeconds = 100 + i, .category = NewsCategory::tech});
+        const ContentRepository crowded = repositoryOf(many);
+        QCOMPARE(ids(crowded.related(crowded.byId("me").value(), AppLanguage::english)),
+                 (QStringList{"t0", "t1", "t2", "t3"}));
     }
 
     void hotSearches()

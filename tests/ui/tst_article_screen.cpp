@@ -144,6 +144,7 @@ private slots:
     void commentsFailedLoadShowsEmpty();
     void postingComments();
     void relatedAndNeighbours();
+    void columnCompletesItselfAfterTheFirstFrame();
     void narrowNextReplacesThePage();
     void fullPlayerFollowsTheStoryAcrossPages();
     void screenshots_data();
@@ -782,6 +783,40 @@ void TestArticleScreen::relatedAndNeighbours() {
     QVERIFY(sheet);
     click(qobject_cast<listen::FullPlayer *>(sheet->content())->previousButton());
     QCOMPARE(state.activeArticleId(), std::optional<QString>(order.first().id()));
+    QVERIFY(h.drain());
+}
+
+// The blocks below the body follow the screen's first frame by themselves, without anyone asking for
+// them, in their order, and the page scrolls to the last of them.
+void TestArticleScreen::columnCompletesItselfAfterTheFirstFrame() {
+    H h;
+    AppState &state = loadOut(h);
+    ScreenWindow w(state, *state.repository().byId(kA), QSize(1000, 800), true);
+    QVERIFY(w.exposed());
+    // Looked up among the screen's children, not through block(), which would make them on the spot.
+    const auto column = [&w](const QString &name) {
+        QWidget *found = name == QLatin1String("comments")
+                             ? static_cast<QWidget *>(w.screen->findChild<ArticleComments *>())
+                             : w.screen->findChild<QWidget *>(name);
+        return found && found->isVisible() ? found : nullptr;
+    };
+    QTRY_VERIFY(column(QStringLiteral("prevNext")));
+    uitest::settle();
+    int previousTop = -1;
+    for (const char *name : {"heading", "cover", "body", "source", "tags", "translation", "actions", "related",
+                             "comments", "prevNext"}) {
+        QWidget *block = column(QString::fromLatin1(name));
+        QVERIFY2(block, name);
+        const int top = block->mapTo(w.screen, QPoint(0, 0)).y() + w.screen->scrollArea()->verticalScrollBar()->value();
+        QVERIFY2(top > previousTop, name);
+        previousTop = top;
+    }
+    QScrollBar *bar = w.screen->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    uitest::settle();
+    QWidget *last = column(QStringLiteral("prevNext"));
+    QVERIFY(w.screen->scrollArea()->viewport()->rect().contains(
+        last->mapTo(w.screen->scrollArea()->viewport(), last->rect().bottomLeft())));
     QVERIFY(h.drain());
 }
 

@@ -292,14 +292,23 @@ QList<NewsArticle> ContentRepository::library(const QStringList &ids, AppLanguag
 
 QList<NewsArticle> ContentRepository::related(const NewsArticle &article, AppLanguage language) const
 {
+    // Four are kept: once four of the same category are found, nothing later can make the list. An
+    // article screen asks on every change of the state, so the walk stops there.
+    constexpr qsizetype kKept = 4;
     QList<NewsArticle> sameCategory;
     QList<NewsArticle> others;
     for (const NewsArticle &candidate : forLanguage(language)) {
         if (candidate.id() == article.id())
             continue;
-        (candidate.category() == article.category() ? sameCategory : others).append(candidate);
+        if (candidate.category() == article.category()) {
+            sameCategory.append(candidate);
+            if (sameCategory.size() == kKept)
+                break;
+        } else if (others.size() < kKept) {
+            others.append(candidate);
+        }
     }
-    return (sameCategory + others).mid(0, 4);
+    return (sameCategory + others).mid(0, kKept);
 }
 
 QStringList ContentRepository::hotSearches(AppLanguage language) const

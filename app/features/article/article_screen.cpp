@@ -472,7 +472,10 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
     centre->addStretch(1);
     centre->addWidget(m_column, 100);
     centre->addStretch(1);
-    m_comments = new ArticleComments(m_state, m_article, m_column);
+    // Its list is asked for at once, but the card stays out of the column until the blocks below the body
+    // are put in place: a child, even a hidden one, would be styled with the column when that is first
+    // measured.
+    m_comments = new ArticleComments(m_state, m_article, nullptr);
     m_comments->setObjectName(QStringLiteral("comments"));
     // Handed over while still nearly empty: the scroll area measures what it is given at once, and the full
     // column is measured when it is first laid out anyway.
@@ -493,6 +496,8 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
 }
 
 ArticleScreen::~ArticleScreen() {
+    if (!m_comments->parent())
+        delete m_comments;
     // Closing the page, switching tab or going home stops the voice; nothing resumes it by itself. A screen
     // put aside paused when it went out of sight: what plays now belongs to another one.
     if (m_readAloud && !m_parked)
@@ -596,17 +601,42 @@ void ArticleScreen::buildColumn() {
     if (m_column->isVisible())
         m_body->show();
 
+    m_previous = previousOf(m_article, m_state);
+    m_next = nextOf(m_article, m_state);
+    wireReadAloudNeighbours();
+    m_columnLayout->addStretch(1);
+    // The first frame shows the top of the article; what stands below the body follows right after it.
+    if (!m_lowerPending)
+        buildLowerBlocks();
+}
+
+void ArticleScreen::buildLowerBlocks() {
+    m_lowerPending = false;
+    // The column ends in a stretch; the blocks go before it.
+    if (QLayoutItem *end = m_columnLayout->takeAt(m_columnLayout->count() - 1))
+        delete end;
+    const AppLanguage language = m_state.language();
+    const L10n texts(language);
+    const bool shown = m_column->isVisible();
+    const auto place = [&](QWidget *block) {
+        m_columnLayout->addWidget(block);
+        // Added to a column on screen: shown in the frame that lays them out, not a turn later (unless the
+        // block hid itself, as the tags do without any).
+        if (shown && !(block->isHidden() && block->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            block->show();
+    };
+
     auto *source = new Block(
         [this](QPainter *painter, qreal width, const Block &) {
             return drawSourceNotice(painter, width, m_state, m_article);
         },
         {}, m_column);
     source->setObjectName(QStringLiteral("source"));
-    m_columnLayout->addWidget(source);
+    place(source);
 
     auto *tags = new ArticleTags(m_state, m_article, m_column);
     tags->setObjectName(QStringLiteral("tags"));
-    m_columnLayout->addWidget(tags);
+    place(tags);
 
     auto *translation = new Block(
         [this](QPainter *painter, qreal width, const Block &self) {
@@ -615,7 +645,7 @@ void ArticleScreen::buildColumn() {
         [this] { openArticleTranslation(this, m_state, m_article); }, m_column);
     translation->setObjectName(QStringLiteral("translation"));
     translation->setNameProvider([this] { return L10n(m_state.language()).t(QStringLiteral("translation")); });
-    m_columnLayout->addWidget(translation);
+    place(translation);
 
     auto *actions = new QWidget(m_column);
     actions->setObjectName(QStringLiteral("actions"));
@@ -646,7 +676,7 @@ void ArticleScreen::buildColumn() {
     shareAction->setNameProvider([this] { return L10n(m_state.language()).t(QStringLiteral("share")); });
     actionRow->addWidget(saveAction, 1);
     actionRow->addWidget(shareAction, 1);
-    m_columnLayout->addWidget(actions);
+    place(actions);
 
     // Related reading.
     const QList<NewsArticle> related = m_state.relatedFor(m_article);
@@ -696,17 +726,16 @@ void ArticleScreen::buildColumn() {
         strip->viewport()->setAutoFillBackground(false);
         strip->setFixedHeight(216 + strip->horizontalScrollBar()->sizeHint().height());
         sectionColumn->addWidget(strip);
-        m_columnLayout->addWidget(section);
+        place(section);
     }
 
-    m_columnLayout->addWidget(m_comments);
+    if (!m_comments->parent())
+        m_comments->setParent(m_column);
+    place(m_comments);
 
     // Previous and next.
-    m_previous = previousOf(m_article, m_state);
-    m_next = nextOf(m_article, m_state);
     const std::optional<NewsArticle> &previous = m_previous;
     const std::optional<NewsArticle> &next = m_next;
-    wireReadAloudNeighbours();
     if (previous || next) {
         auto *nav = new QWidget(m_column);
         nav->setObjectName(QStringLiteral("prevNext"));
@@ -739,9 +768,15 @@ void ArticleScreen::buildColumn() {
         };
         addCard(previous, QStringLiteral("previous"), false, QStringLiteral("previousCard"));
         addCard(next, QStringLiteral("next"), true, QStringLiteral("nextCard"));
-        m_columnLayout->addWidget(nav);
+        place(nav);
     }
     m_columnLayout->addStretch(1);
+}
+
+void ArticleScreen::completeColumn() const {
+    // Asked for a block before the screen got round to it: it is made now.
+    if (m_lowerPending)
+        const_cast<ArticleScreen *>(this)->buildLowerBlocks();
 }
 
 void ArticleScreen::wireReadAloudNeighbours() {
@@ -784,6 +819,7 @@ void ArticleScreen::resume() {
 }
 
 QWidget *ArticleScreen::block(const QString &name) const {
+    completeColumn();
     if (name == QLatin1String("comments"))
         return m_comments;
     return m_column->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
@@ -996,6 +1032,15 @@ void ArticleScreen::followWindowWidth() {
 void ArticleScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), articleBackground());
+    if (m_lowerPending && !m_lowerScheduled) {
+        m_lowerScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_lowerScheduled = false;
+            // Put aside meanwhile: made when it shows again, or when asked for.
+            if (isVisible())
+                completeColumn();
+        });
+    }
     if (m_startAfterPaint) {
         m_startAfterPaint = false;
         // After the first frame, and only if the screen is still on screen by then: its work (the voice

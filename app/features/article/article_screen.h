@@ -43,7 +43,10 @@ public:
     SoftIconButton *shareButton() const { return m_share; }
     QScrollArea *scrollArea() const { return m_scroll; }
     ArticleBody *body() const { return m_body; }
-    ArticleComments *comments() const { return m_comments; }
+    ArticleComments *comments() const {
+        completeColumn();
+        return m_comments;
+    }
     QWidget *readAloudBar() const { return m_readAloudBar; }
     // The column's blocks by name ("heading", "cover", "credit", "body", "source", "tags", "translation",
     // "actions", "related", "comments", "prevNext"); null when absent.
@@ -78,6 +81,8 @@ protected:
 
 private:
     void buildColumn();
+    void buildLowerBlocks();
+    void completeColumn() const;
     void buildToolbarActions();
     void scheduleRefresh();
     void refresh();
@@ -120,6 +125,10 @@ private:
     bool m_parked = false; // put aside by the shell, paused
     bool m_startAfterPaint = false; // shown, and starts once its first frame is painted
     bool m_refreshPosted = false;
+    // The blocks below the body (source, tags, translation, actions, related, comments, previous and next)
+    // wait for the screen's first frame: opening an article then costs no more than what shows.
+    bool m_lowerPending = true;
+    bool m_lowerScheduled = false;
     int m_measuredWindowWidth = -1; // the window width the column's blocks were last measured for
     bool m_refreshWhenShown = false; // the state changed while the screen was out of sight
     std::optional<NewsArticle> m_previous;
