@@ -191,6 +191,7 @@ private slots:
     void heldKeyRepeats();
     void keptScreensLeaveTheVoiceAloneAndTheFullPlayerFollowsTheStory();
     void keptScreenIsMadeAfreshAfterTheContentReloads();
+    void modeChangesKeepTheFocusInsideAndTheSheetOpen();
 
 private:
     // Section 1 with the tabs A, B, C open and B active.
@@ -1081,6 +1082,47 @@ void TestMainShell::keptScreenIsMadeAfreshAfterTheContentReloads()
     QVERIFY(shown);
     QVERIFY(shown->article().isSameRecord(*m_state->repository().byId(one)));
     QVERIFY(m_h->drain());
+}
+
+// The window dragged across every limit and back, with the focus on a control of the shown screen and a
+// sheet open: the focus never stays on something put out of sight, is back inside the shortcut scope in
+// the compact and wide modes, and the sheet outlives every change. With the sheet closed the shortcuts act.
+void TestMainShell::modeChangesKeepTheFocusInsideAndTheSheetOpen()
+{
+    openThreeTabs();
+    ShellWindow w(*m_state, QSize(1300, 800));
+    QVERIFY(w.showActive());
+    w.settle();
+    auto *article = qobject_cast<ArticleScreen *>(w.shell->content());
+    QVERIFY(article);
+    article->saveButton()->setFocus(Qt::TabFocusReason);
+    QVERIFY(article->saveButton()->hasFocus());
+    QPointer<QLabel> sheet = new QLabel("sheet");
+    w.overlays->showSheet(sheet, OverlayOptions{false});
+    w.settle();
+
+    for (const int width : {700, 1300, 900, 500, 1000, 1300}) {
+        w.window.resize(width, 800);
+        w.settle();
+        QCOMPARE(w.shell->mode(), widthModeFor(width));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(!focus || focus->isVisible(), qPrintable(QStringLiteral("the focus is on a hidden %1 at %2")
+                                                               .arg(focus ? focus->metaObject()->className() : "")
+                                                               .arg(width)));
+        QVERIFY2(sheet && sheet->isVisible(), qPrintable(QStringLiteral("the sheet went at %1").arg(width)));
+        QVERIFY(w.overlays->hasModal());
+    }
+
+    w.overlays->closeAll();
+    w.settle();
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->isVisible() && w.shell->isAncestorOf(focus));
+    QVERIFY(w.shell->shortcutsEnabled());
+    QTest::keyClick(focus, Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(m_state->section(), 3);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window, Qt::Key_K,
+                    Qt::ControlModifier);
+    QCOMPARE(m_state->section(), 2);
 }
 
 QTEST_MAIN(TestMainShell)

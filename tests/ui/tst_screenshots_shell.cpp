@@ -50,6 +50,24 @@ QByteArray onboardedSettings(const QString &language, bool dark)
         .toUtf8();
 }
 
+// Three tabs open, the middle one read.
+void openReading(AppState &state)
+{
+    for (const char *id : {"global-governance", "ai-future", "climate-summit"})
+        state.openArticle(*state.repository().byId(QString::fromLatin1(id)));
+    state.activateTab(QStringLiteral("ai-future"));
+}
+
+// A splash over in moments and no fades: the pictures show the shell at once.
+AppTiming quickTiming()
+{
+    AppTiming timing;
+    timing.splash = SplashTiming{10ms, 10ms, 20ms};
+    timing.crossFade = 0ms;
+    timing.themeChange = 0ms;
+    return timing;
+}
+
 } // namespace
 
 class TestScreenshotsShell : public QObject {
@@ -61,6 +79,8 @@ private slots:
     void shell();
     void pushBanner();
     void keyboardFocus();
+    void acrossModes_data();
+    void acrossModes();
     void fadeMiddle_data();
     void fadeMiddle();
 
@@ -117,11 +137,8 @@ void TestScreenshotsShell::shell()
     h.writeIni(onboardedSettings(language, dark));
     AppState &state = h.load();
     QVERIFY(h.drain());
-    if (view == QLatin1String("reading")) {
-        for (const char *id : {"global-governance", "ai-future", "climate-summit"})
-            state.openArticle(*state.repository().byId(QString::fromLatin1(id)));
-        state.activateTab(QStringLiteral("ai-future"));
-    }
+    if (view == QLatin1String("reading"))
+        openReading(state);
     if (view == QLatin1String("saved"))
         state.setSection(3);
     if (view == QLatin1String("six-tabs")) {
@@ -135,11 +152,7 @@ void TestScreenshotsShell::shell()
         }
         QCOMPARE(opened, 6);
     }
-    AppTiming timing;
-    timing.splash = SplashTiming{10ms, 10ms, 20ms};
-    timing.crossFade = 0ms;
-    timing.themeChange = 0ms;
-    TidraNewsApp app(state, nullptr, timing);
+    TidraNewsApp app(state, nullptr, quickTiming());
     app.pages()->setAnimationsEnabled(false);
     app.resize(size);
     app.show();
@@ -245,11 +258,7 @@ void TestScreenshotsShell::keyboardFocus()
     h.writeIni("[General]\nsettings.language=en\nsettings.onboarded=true\nsettings.theme=light\n");
     AppState &state = h.load();
     QVERIFY(h.drain());
-    AppTiming timing;
-    timing.splash = SplashTiming{10ms, 10ms, 20ms};
-    timing.crossFade = 0ms;
-    timing.themeChange = 0ms;
-    TidraNewsApp app(state, nullptr, timing);
+    TidraNewsApp app(state, nullptr, quickTiming());
     app.resize(1440, 940);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -275,6 +284,63 @@ void TestScreenshotsShell::keyboardFocus()
     QVERIFY(feed->showsFocus(1));
     const QImage picture = settledGrab(&app);
     QVERIFY(picture.save(m_out + QStringLiteral("/shell-wide-home-keyboard-focus.png")));
+    app.close();
+    QVERIFY(h.drain());
+}
+
+// One window taken through the common sizes, across every width mode and back, on home and while reading,
+// in two scripts: shell-across-<view>-<language>-<theme>-<step>-<size>.png. The shell rearranges itself at
+// each step; coming back to where it started it must look as it did then.
+void TestScreenshotsShell::acrossModes_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("language");
+    for (const char *view : {"home", "reading"})
+        for (const char *language : {"en", "ja"})
+            for (bool dark : {false, true})
+                QTest::addRow("%s-%s-%s", view, language, dark ? "dark" : "light")
+                    << QString::fromLatin1(view) << dark << QString::fromLatin1(language);
+}
+
+void TestScreenshotsShell::acrossModes()
+{
+    QFETCH(QString, view);
+    QFETCH(bool, dark);
+    QFETCH(QString, language);
+    H h;
+    h.writeIni(onboardedSettings(language, dark));
+    AppState &state = h.load();
+    QVERIFY(h.drain());
+    if (view == QLatin1String("reading"))
+        openReading(state);
+    TidraNewsApp app(state, nullptr, quickTiming());
+    app.pages()->setAnimationsEnabled(false);
+    app.resize(1440, 940);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE_WITH_TIMEOUT(app.screen(), TidraNewsApp::Screen::Shell, 3000);
+    auto *shell = qobject_cast<MainShell *>(app.screenWidget());
+    QVERIFY(shell);
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    QImage first;
+    QImage last;
+    int step = 0;
+    for (const QSize size : {QSize(1440, 940), QSize(1280, 800), QSize(800, 700), QSize(390, 844), QSize(1440, 940)}) {
+        app.resize(size);
+        QCOMPARE(shell->mode(), widthModeFor(size.width()));
+        const QImage picture = settledGrab(&app);
+        QVERIFY(picture.save(m_out + QStringLiteral("/shell-across-%1-%2-%3x%4.png")
+                                         .arg(tag)
+                                         .arg(step++)
+                                         .arg(size.width())
+                                         .arg(size.height())));
+        if (first.isNull())
+            first = picture;
+        last = picture;
+    }
+    QVERIFY2(last == first, "back at its first size the window does not look as it did");
     app.close();
     QVERIFY(h.drain());
 }

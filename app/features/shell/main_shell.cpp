@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -40,10 +41,13 @@ using shell::theme;
 
 // Compact and wide: sidebar | column (top bar, tab strip, content) | right rail.
 struct MainShell::Framed {
+    QWidget *root = nullptr; // kept, hidden, while the window is narrow
     bool wide = false;
     QHBoxLayout *row = nullptr;
     QVBoxLayout *column = nullptr;
-    shell::Sidebar *sidebar = nullptr;
+    shell::Sidebar *sidebar = nullptr; // the shown one of the two below
+    shell::Sidebar *collapsedSidebar = nullptr;
+    shell::Sidebar *expandedSidebar = nullptr;
     QWidget *topBar = nullptr;
     shell::ReaderTabStrip *tabStrip = nullptr;
     QWidget *contentHost = nullptr;
@@ -65,8 +69,9 @@ constexpr int kKeptArticleScreens = 12;
 
 // Narrow: the five sections in a stack under a floating bar; an active tab's article over both.
 struct MainShell::Narrow {
+    QWidget *root = nullptr;
     QStackedWidget *sections = nullptr;
-    QList<QWidget *> screens;
+    QList<QWidget *> screens{kSectionCount, nullptr}; // by section; each made when first shown
     shell::MobileNavigation *navigation = nullptr;
     QWidget *article = nullptr;
     QString articleId;
@@ -113,29 +118,36 @@ MainShell::~MainShell() {
     delete m_narrow;
 }
 
+MainShell::Framed *MainShell::shownFramed() const {
+    return m_built && m_mode != WidthMode::Narrow ? m_framed : nullptr;
+}
+
 QWidget *MainShell::content() const {
-    if (m_framed)
-        return m_framed->content;
+    if (const Framed *f = shownFramed())
+        return f->content;
     if (m_narrow)
         return m_narrow->article ? m_narrow->article : m_narrow->sections->currentWidget();
     return nullptr;
 }
 
 QWidget *MainShell::sidebar() const {
-    return m_framed ? m_framed->sidebar : nullptr;
+    const Framed *f = shownFramed();
+    return f ? f->sidebar : nullptr;
 }
 
 QWidget *MainShell::topBar() const {
-    return m_framed ? m_framed->topBar : nullptr;
+    const Framed *f = shownFramed();
+    return f ? f->topBar : nullptr;
 }
 
 QWidget *MainShell::tabStrip() const {
-    return m_framed && m_framed->tabStrip && !m_framed->tabStrip->isHidden() ? m_framed->tabStrip : nullptr;
+    const Framed *f = shownFramed();
+    return f && f->tabStrip && !f->tabStrip->isHidden() ? f->tabStrip : nullptr;
 }
 
 QWidget *MainShell::rightRail() const {
-    return m_framed && m_framed->rightRail && !m_framed->rightRail->isHidden() ? m_framed->rightRail
-                                                                               : nullptr;
+    const Framed *f = shownFramed();
+    return f && f->rightRail && !f->rightRail->isHidden() ? f->rightRail : nullptr;
 }
 
 QWidget *MainShell::bottomNavigation() const {
@@ -143,7 +155,11 @@ QWidget *MainShell::bottomNavigation() const {
 }
 
 QList<QWidget *> MainShell::sectionScreens() const {
-    return m_narrow ? m_narrow->screens : QList<QWidget *>{};
+    if (!m_narrow)
+        return {};
+    for (int i = 0; i < kSectionCount; ++i)
+        const_cast<MainShell *>(this)->narrowScreen(i);
+    return m_narrow->screens;
 }
 
 bool MainShell::shortcutsEnabled() const {
@@ -169,10 +185,10 @@ void MainShell::scheduleRefresh() {
 
 void MainShell::refresh() {
     const WidthMode mode = widthModeFor(windowLogicalWidth(this));
-    if (m_built && m_framed && mode != m_mode && mode != WidthMode::Narrow)
+    if (m_built && mode != m_mode && m_mode != WidthMode::Narrow && mode != WidthMode::Narrow)
         adaptFramed(mode);
     else if (!m_built || mode != m_mode)
-        build(mode);
+        switchMode(mode);
     if (m_mode == WidthMode::Narrow)
         refreshNarrow();
     else
@@ -196,87 +212,135 @@ QWidget *MainShell::makeSectionScreen(int index, QWidget *parent) {
     }
 }
 
-void MainShell::build(WidthMode mode) {
-    // Another mode is another shape: its subtree is made anew. Tabs, section and active tab live in the
-    // state and so survive the switch.
-    delete m_root;
-    m_root = nullptr;
-    delete m_framed;
-    m_framed = nullptr;
-    delete m_narrow;
-    m_narrow = nullptr;
+void MainShell::switchMode(WidthMode mode) {
+    // The tabs, the section and the active tab live in the state and so survive the switch. The frame of
+    // the compact and wide modes is put aside while the window is narrow and taken up again after, so a
+    // window dragged across the limit rearranges itself instead of being made anew; the screens in it are
+    // not kept, as only the shown screen exists in those modes.
     m_mode = mode;
     m_built = true;
     m_focusTaken = false;
-
-    m_root = new QWidget(this);
-    m_root->setObjectName(mode == WidthMode::Narrow ? QStringLiteral("narrowShell")
-                                                    : QStringLiteral("framedShell"));
-    m_root->setGeometry(rect());
-
     if (mode == WidthMode::Narrow) {
-        m_narrow = new Narrow;
-        m_narrow->sections = new QStackedWidget(m_root);
-        for (int i = 0; i < kSectionCount; ++i) {
-            QWidget *screen = makeSectionScreen(i, m_narrow->sections);
-            m_narrow->sections->addWidget(screen);
-            m_narrow->screens.append(screen);
-        }
-        m_narrow->navigation = new shell::MobileNavigation(m_state, m_root);
-        placeNarrowChildren();
+        if (m_framed)
+            putFramedAside();
+        buildNarrow();
+        m_root = m_narrow->root;
     } else {
-        m_framed = new Framed;
-        Framed &f = *m_framed;
-        f.row = new QHBoxLayout(m_root);
-        f.row->setContentsMargins(0, 0, 0, 0);
-        f.row->setSpacing(0);
-        f.column = new QVBoxLayout;
-        f.column->setContentsMargins(0, 0, 0, 0);
-        f.column->setSpacing(0);
-        auto *bar = new TopBar(m_state, m_root);
-        bar->setObjectName(QStringLiteral("topBar"));
-        f.topBar = bar;
-        f.column->addWidget(bar);
-        f.contentHost = new QWidget(m_root);
-        f.contentHost->setObjectName(QStringLiteral("contentArea"));
-        f.contentLayout = new QVBoxLayout(f.contentHost);
-        f.contentLayout->setContentsMargins(0, 0, 0, 0);
-        f.column->addWidget(f.contentHost, 1);
-        f.row->addLayout(f.column, 1);
-        setFramedParts(mode == WidthMode::Wide);
-        // The row is the shortcut scope; it takes the focus when first shown (takeFocusOnce).
-        m_root->setFocusPolicy(Qt::ClickFocus);
+        if (m_narrow) {
+            retire(m_narrow->root);
+            delete m_narrow;
+            m_narrow = nullptr;
+        }
+        if (m_framed)
+            setFramedParts(mode == WidthMode::Wide);
+        else
+            buildFramed(mode);
+        m_root = m_framed->root;
     }
+    m_root->setGeometry(rect());
     if (auto *host = OverlayHost::of(this))
         host->setNoticeBottomInset(mode == WidthMode::Narrow ? kNavBottom + bottomNavigationHeight : 0);
     m_root->show();
     takeFocusOnce();
 }
 
-void MainShell::setFramedParts(bool wide) {
-    Framed &f = *m_framed;
-    if (!f.sidebar || f.wide != wide) {
-        delete f.sidebar;
-        f.sidebar = new shell::Sidebar(m_state, wide, m_root);
-        f.row->insertWidget(0, f.sidebar);
+void MainShell::buildNarrow() {
+    m_narrow = new Narrow;
+    m_narrow->root = new QWidget(this);
+    m_narrow->root->setObjectName(QStringLiteral("narrowShell"));
+    m_narrow->root->setGeometry(rect());
+    m_narrow->sections = new QStackedWidget(m_narrow->root);
+    m_narrow->navigation = new shell::MobileNavigation(m_state, m_narrow->root);
+    m_root = m_narrow->root;
+    placeNarrowChildren();
+}
+
+QWidget *MainShell::narrowScreen(int index) {
+    QWidget *&screen = m_narrow->screens[index];
+    if (!screen) {
+        // Made when first shown rather than all five with the narrow shell: a window narrowed below the
+        // limit then makes one screen in that frame. Once made, each stays with its scroll position.
+        screen = makeSectionScreen(index, m_narrow->sections);
+        m_narrow->sections->addWidget(screen);
     }
+    return screen;
+}
+
+void MainShell::buildFramed(WidthMode mode) {
+    m_framed = new Framed;
+    Framed &f = *m_framed;
+    f.root = new QWidget(this);
+    f.root->setObjectName(QStringLiteral("framedShell"));
+    f.root->setGeometry(rect());
+    m_root = f.root;
+    f.row = new QHBoxLayout(f.root);
+    f.row->setContentsMargins(0, 0, 0, 0);
+    f.row->setSpacing(0);
+    f.column = new QVBoxLayout;
+    f.column->setContentsMargins(0, 0, 0, 0);
+    f.column->setSpacing(0);
+    auto *bar = new TopBar(m_state, f.root);
+    bar->setObjectName(QStringLiteral("topBar"));
+    f.topBar = bar;
+    f.column->addWidget(bar);
+    f.contentHost = new QWidget(f.root);
+    f.contentHost->setObjectName(QStringLiteral("contentArea"));
+    f.contentLayout = new QVBoxLayout(f.contentHost);
+    f.contentLayout->setContentsMargins(0, 0, 0, 0);
+    f.column->addWidget(f.contentHost, 1);
+    f.row->addLayout(f.column, 1);
+    setFramedParts(mode == WidthMode::Wide);
+    // The row is the shortcut scope; it takes the focus when first shown (takeFocusOnce).
+    f.root->setFocusPolicy(Qt::ClickFocus);
+}
+
+void MainShell::putFramedAside() {
+    Framed &f = *m_framed;
+    for (const auto &kept : std::as_const(f.articleScreens))
+        retire(kept.second);
+    f.articleScreens.clear();
+    // The home screen, the dearest to make (the whole feed), waits hidden with the row for the window to
+    // widen again; out of sight it does not follow the state until then. Any other section's screen goes.
+    if (f.sectionIndex != 0) {
+        retire(f.sectionScreen);
+        f.sectionScreen = nullptr;
+        f.sectionIndex = -1;
+    } else if (f.sectionScreen) {
+        f.sectionScreen->hide();
+    }
+    f.content = nullptr;
+    f.contentKey.clear();
+    f.root->hide();
+}
+
+void MainShell::setFramedParts(bool wide) {
+    // Between compact and wide the parts of the other mode are hidden rather than deleted: a window
+    // resized back and forth across the limit shows them again as they were.
+    Framed &f = *m_framed;
+    shell::Sidebar *&sidebar = wide ? f.expandedSidebar : f.collapsedSidebar;
+    if (!sidebar) {
+        sidebar = new shell::Sidebar(m_state, wide, f.root);
+        f.row->insertWidget(0, sidebar);
+    }
+    if (shell::Sidebar *other = wide ? f.collapsedSidebar : f.expandedSidebar)
+        other->hide();
+    sidebar->show();
+    f.sidebar = sidebar;
     static_cast<TopBar *>(f.topBar)->setWide(wide);
     if (wide && !f.tabStrip) {
-        f.tabStrip = new shell::ReaderTabStrip(m_state, m_root);
+        f.tabStrip = new shell::ReaderTabStrip(m_state, f.root);
         f.column->insertWidget(1, f.tabStrip);
-    } else if (!wide) {
-        delete f.tabStrip;
-        f.tabStrip = nullptr;
+    } else if (!wide && f.tabStrip) {
+        f.tabStrip->hide();
     }
     if (wide && !f.rightRail) {
-        auto *rail = new RightRail(m_state, m_root);
+        auto *rail = new RightRail(m_state, f.root);
         rail->setObjectName(QStringLiteral("rightRail"));
         rail->setOnOpen([rail, this](const NewsArticle &article) { openStory(rail, m_state, article); });
         f.rightRail = rail;
         f.row->addWidget(rail);
-    } else if (!wide) {
-        delete f.rightRail;
-        f.rightRail = nullptr;
+    } else if (!wide && f.rightRail) {
+        f.rightRail->hide();
     }
     f.wide = wide;
 }
@@ -306,11 +370,11 @@ void MainShell::refreshFramed() {
     const bool wide = m_mode == WidthMode::Wide;
     f.sidebar->refresh();
 
-    if (f.tabStrip) {
+    if (f.tabStrip && wide) {
         f.tabStrip->refresh();
         f.tabStrip->setVisible(!f.tabStrip->chips().isEmpty());
     }
-    if (f.rightRail)
+    if (f.rightRail && wide)
         f.rightRail->setVisible(m_state.section() == 0 || m_state.activeArticleId().has_value());
 
     // The content: the active tab's article when it is in the repository, else the section's screen.
@@ -392,7 +456,7 @@ void MainShell::refreshFramed() {
 
 void MainShell::refreshNarrow() {
     Narrow &n = *m_narrow;
-    n.sections->setCurrentIndex(heldSection(m_state.section()));
+    n.sections->setCurrentWidget(narrowScreen(heldSection(m_state.section())));
     n.navigation->refresh();
 
     // A tab opened while the window was wider fills the window; its back action goes home.
@@ -481,7 +545,26 @@ void MainShell::hideEvent(QHideEvent *event) {
     updateShortcuts();
 }
 
+void MainShell::retire(QWidget *widget) {
+    // Taking a whole screen apart costs about as much as making one: what a mode change leaves behind is
+    // hidden at once and deleted once the new arrangement has been painted.
+    if (!widget)
+        return;
+    widget->hide();
+    m_retired.append(widget);
+    update();
+}
+
 void MainShell::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), theme().scaffoldBackground());
+    if (!m_retired.isEmpty() && !m_retiring) {
+        m_retiring = true;
+        QTimer::singleShot(0, this, [this] {
+            m_retiring = false;
+            const QList<QPointer<QWidget>> retired = std::exchange(m_retired, {});
+            for (const QPointer<QWidget> &widget : retired)
+                delete widget.data();
+        });
+    }
 }

@@ -319,8 +319,22 @@ void RightRail::scheduleRefresh() {
     m_refreshPosted = true;
     QTimer::singleShot(0, this, [this]() {
         m_refreshPosted = false;
+        // Out of sight (on a section without the rail, or the whole frame put aside in a narrow window) it
+        // catches up when shown: the trending list is worked out anew at each refresh.
+        if (!isVisible()) {
+            m_refreshWhenShown = true;
+            return;
+        }
         refresh();
     });
+}
+
+void RightRail::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_refreshWhenShown) {
+        m_refreshWhenShown = false;
+        refresh();
+    }
 }
 
 void RightRail::refresh() {

@@ -52,6 +52,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void scheduleRefresh();
@@ -62,6 +63,7 @@ private:
     OpenHandler m_onOpen;
     AdHandler m_onAdTap;
     bool m_refreshPosted = false;
+    bool m_refreshWhenShown = false;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_heading = nullptr;
     SectionCard *m_trendingCard = nullptr;

@@ -282,16 +282,14 @@ void Sidebar::refresh() {
         m_headingText = heading;
         m_heading->update();
     }
-    // One pass over the articles instead of one feed per channel: the same counts, no sorting.
-    const AppLanguage language = m_state.language();
-    QHash<QString, int> counts;
-    for (const NewsArticle &article : m_state.repository().articles()) {
-        if (article.availableIn(language))
-            ++counts[article.category().name()];
-    }
+    // One pass over the language's articles (the repository keeps that list) instead of one feed per
+    // channel: the same counts, without a text lookup per article. This runs on every change of the state.
+    QList<int> counts(NewsCategory::values().size(), 0);
+    for (const NewsArticle &article : m_state.repository().forLanguage(m_state.language()))
+        ++counts[article.category().index()];
     for (SidebarChannel *channel : std::as_const(m_channels)) {
         const NewsCategory category = channel->category();
-        channel->set(l10n.t(category.labelKey()), counts.value(category.name()),
+        channel->set(l10n.t(category.labelKey()), counts.at(category.index()),
                      m_state.section() == 1 && m_state.selectedCategory() == category);
     }
 }
