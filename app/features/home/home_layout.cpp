@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QScrollBar>
+#include <QTimer>
 
 HomeLayout::HomeLayout(AppState &state, OpenStory open, const home::HomeTiming &timing, QWidget *parent)
     : QScrollArea(parent), m_state(state), m_open(std::move(open)), m_timing(timing)
@@ -22,6 +23,19 @@ HomeLayout::HomeLayout(AppState &state, OpenStory open, const home::HomeTiming &
             m_pendingScroll.reset();
     });
     verticalScrollBar()->installEventFilter(this);
+    viewport()->installEventFilter(this);
+}
+
+void HomeLayout::fillBelowTheFold(std::function<void()> fill)
+{
+    if (m_painted || m_pendingScroll) {
+        m_belowFold = {};
+        fill();
+        return;
+    }
+    m_belowFold = std::move(fill);
+    if (widget())
+        widget()->installEventFilter(this);
 }
 
 void HomeLayout::keepWidthBesideScrollBar(QLayout *layout)
@@ -47,6 +61,21 @@ void HomeLayout::updateScrollBarInset()
 
 bool HomeLayout::eventFilter(QObject *watched, QEvent *event)
 {
+    // The first paint of the page (or of its viewport, where the page leaves it bare) is its first frame.
+    if (!m_painted && event->type() == QEvent::Paint && (watched == viewport() || watched == widget())) {
+        m_painted = true;
+        if (m_belowFold) {
+            QTimer::singleShot(0, this, [this] {
+                // Put away again meanwhile (the window crossed a mode limit): it waits for the next frame.
+                if (!isVisible()) {
+                    m_painted = false;
+                    return;
+                }
+                if (const std::function<void()> fill = std::exchange(m_belowFold, {}))
+                    fill();
+            });
+        }
+    }
     if (watched == verticalScrollBar() &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
         updateScrollBarInset();

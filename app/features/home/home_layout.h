@@ -55,6 +55,10 @@ protected:
     // Layouts whose right margin makes room for the vertical scroll bar while it shows, so the page keeps
     // the same width for its content either way (the bar stands in the margin).
     void keepWidthBesideScrollBar(QLayout *layout);
+    // For what stands at the foot of the page: on a page made anew and shown from its top it is filled
+    // right after the page's first frame, which then costs only what shows; otherwise (and from then on)
+    // at once. Only the latest action waits.
+    void fillBelowTheFold(std::function<void()> fill);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     AppState &m_state;
@@ -65,6 +69,8 @@ private:
     void updateScrollBarInset();
 
     std::optional<int> m_pendingScroll;
+    bool m_painted = false;
+    std::function<void()> m_belowFold;
     QList<QPair<QLayout *, int>> m_insetLayouts; // layout, its right margin without the bar
     int m_inset = -1;
 };

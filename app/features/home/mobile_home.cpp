@@ -197,6 +197,7 @@ MobileHome::MobileHome(AppState &state, OpenStory open, const home::HomeTiming &
 
     m_highlights = new ChannelHighlights(false, m_open);
     m_highlightsBox = homeBlock(m_highlights, 28, body);
+    m_highlightsBox->hide(); // until its rows are filled
     m_body->addWidget(m_highlightsBox);
 
     m_footer = new HomeFooter(false);
@@ -356,7 +357,9 @@ void MobileHome::refresh(const HomeInputs &in)
     m_indicator->setLabel(in.loadingText);
     m_indicatorBox->setVisible(in.loadingMore);
 
-    m_highlights->setGroups(highlightGroups(state), l10n);
-    m_highlightsBox->setVisible(m_highlights->groupCount() > 0);
+    fillBelowTheFold([this, l10n] {
+        m_highlights->setGroups(highlightGroups(m_state), l10n);
+        m_highlightsBox->setVisible(m_highlights->groupCount() > 0);
+    });
     m_footer->setTexts(l10n);
 }

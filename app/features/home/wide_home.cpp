@@ -144,6 +144,7 @@ WideHome::WideHome(AppState &state, OpenStory open, const home::HomeTiming &timi
 
     m_highlights = new ChannelHighlights(true, m_open);
     m_highlightsBox = homeBlock(m_highlights, 32, m_content);
+    m_highlightsBox->hide(); // until its rows are filled
     page->addWidget(m_highlightsBox);
 
     m_footer = new HomeFooter(true);
@@ -213,8 +214,10 @@ void WideHome::refresh(const HomeInputs &in)
     m_indicator->setLabel(in.loadingText);
     m_indicatorBox->setVisible(in.loadingMore);
 
-    m_highlights->setGroups(highlightGroups(state), l10n);
-    m_highlightsBox->setVisible(m_highlights->groupCount() > 0);
+    fillBelowTheFold([this, l10n] {
+        m_highlights->setGroups(highlightGroups(m_state), l10n);
+        m_highlightsBox->setVisible(m_highlights->groupCount() > 0);
+    });
     m_footer->setTexts(l10n);
 }
 
