@@ -1,5 +1,6 @@
 #include "box_shadow.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -136,6 +137,34 @@ ShadowTemplate shadowTemplate(int radiusPx, qreal sigmaPx, int pad, const QColor
     return made;
 }
 
+struct WholeKey {
+    QSize shapePx;
+    int radiusCenti;
+    int sigmaCenti;
+    int pad;
+    QRgb color;
+    friend bool operator==(const WholeKey &, const WholeKey &) = default;
+};
+
+size_t qHash(const WholeKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.shapePx.width(), key.shapePx.height(), key.radiusCenti, key.sigmaCenti, key.pad,
+                      key.color);
+}
+
+// A box too small for nine pieces is blurred whole, which takes far longer than painting it; the few such
+// boxes (a floating bar, a badge) are painted again and again at the same size.
+QImage wholeShadow(QSize shapePx, qreal radiusPx, qreal sigmaPx, int pad, const QColor &color) {
+    static QMutex mutex;
+    static QCache<WholeKey, QImage> cache(4 * 1024 * 1024); // bytes of pixels
+    const WholeKey key{shapePx, int(std::lround(radiusPx * 100)), int(std::lround(sigmaPx * 100)), pad, color.rgba()};
+    QMutexLocker lock(&mutex);
+    if (const QImage *found = cache.object(key))
+        return *found;
+    QImage made = renderShadow(shapePx, radiusPx, sigmaPx, pad, color);
+    cache.insert(key, new QImage(made), qsizetype(made.sizeInBytes()));
+    return made;
+}
+
 } // namespace
 
 void paintBoxShadow(QPainter *painter, const QRectF &rect, qreal radius, const BoxShadow &shadow) {
@@ -169,7 +198,7 @@ void paintBoxShadow(QPainter *painter, const QRectF &rect, qreal radius, const B
     if (shape.width() * dpr < shapeMinPx || shape.height() * dpr < shapeMinPx) {
         // Too small for nine pieces: blur this one box whole.
         const QSize shapePx(int(std::ceil(shape.width() * dpr)), int(std::ceil(shape.height() * dpr)));
-        const QImage image = renderShadow(shapePx, shapeRadius * dpr, sigmaPx, pad, shadow.color);
+        const QImage image = wholeShadow(shapePx, shapeRadius * dpr, sigmaPx, pad, shadow.color);
         painter->drawImage(QRectF(outer.topLeft(), QSizeF(image.size()) / dpr), image);
         return;
     }

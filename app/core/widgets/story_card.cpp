@@ -124,9 +124,12 @@ void StoryCard::paint(QPainter *painter, const QRectF &rect, bool bounded, const
     painter->restore();
 
     const QColor border = context.hovered ? display::withAlpha(display::brandBlue(), 0.45) : theme.colors().line;
-    painter->setPen(QPen(border, 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(card);
+    // The one-pixel line along the card's outline, filled as the ring it covers: the raster engine fills a
+    // curved ring several times faster than it strokes the curve, and a feed paints many cards per frame.
+    QPainterPath ring; // odd-even: the inner outline cuts the hole
+    ring.addRoundedRect(rect, radius + 0.5, radius + 0.5);
+    ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 0.5), std::max<qreal>(0, radius - 0.5));
+    painter->fillPath(ring, border);
     if (context.focused)
         cardparts::paintFocusRing(painter, rect, radius);
     painter->restore();
