@@ -1,7 +1,7 @@
 // The main shell with a thousand articles loaded: what one switch costs as the reader feels it — the state
 // changes, the shell refreshes (making the new section's screen or article), lays out and paints the
 // whole window once. Switching sections, opening and closing reader tabs, moving between open tabs, and
-// resizing the window across the three width modes (each crossing rebuilds the shell's layout).
+// resizing the window across the three width modes (each crossing rearranges the shell's layout).
 //
 // Baseline, measured in the same run: the same window painting one frame with nothing changed. The goal
 // for a switch is one 16 ms frame.
@@ -85,10 +85,12 @@ struct Fixture {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         window->removeEventFilter(&holdUpdates);
-        refreshNs += clock.nsecsElapsed();
+        lastRefreshNs = clock.nsecsElapsed();
+        refreshNs += lastRefreshNs;
         clock.restart();
         window->repaint();
-        paintNs += clock.nsecsElapsed();
+        lastPaintNs = clock.nsecsElapsed();
+        paintNs += lastPaintNs;
         ++frames;
     }
 
@@ -104,7 +106,20 @@ struct Fixture {
     }
     qint64 refreshNs = 0;
     qint64 paintNs = 0;
+    qint64 lastRefreshNs = 0; // of the frame made last
+    qint64 lastPaintNs = 0;
     qint64 frames = 0;
+
+    // The turn of the event loop that follows a frame, where the work put off until it has been shown runs
+    // (the foot of a new page, what a mode change left behind). It is not part of the frame the reader
+    // waits for, but it is work all the same: reported beside the frame, never dropped.
+    qint64 afterFrame()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        return clock.nsecsElapsed();
+    }
 
     void settle()
     {
@@ -194,7 +209,10 @@ void BM_OpenAndCloseTab(benchmark::State &st)
     reset(f, QSize(int(st.range(0)), 940));
     int i = 0;
     std::vector<double> openMs;
+    std::vector<double> openRefreshMs;
+    std::vector<double> openPaintMs;
     std::vector<double> closeMs;
+    std::vector<double> afterOpenMs;
     QElapsedTimer clock;
     for (auto _ : st) {
         const NewsArticle article = f.article(i++ % kArticles);
@@ -202,6 +220,9 @@ void BM_OpenAndCloseTab(benchmark::State &st)
         f.state->openArticle(article, st.range(0) >= 1180);
         f.frame();
         openMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        openRefreshMs.push_back(double(f.lastRefreshNs) / 1e6);
+        openPaintMs.push_back(double(f.lastPaintNs) / 1e6);
+        afterOpenMs.push_back(double(f.afterFrame()) / 1e6);
         clock.restart();
         f.state->closeTab(article.id());
         f.frame();
@@ -210,6 +231,10 @@ void BM_OpenAndCloseTab(benchmark::State &st)
     // A reader feels the slow ones: the median and the worst, not only the mean.
     st.counters["open_ms"] = probe::median(openMs);
     st.counters["open_max_ms"] = openMs.empty() ? 0 : *std::max_element(openMs.begin(), openMs.end());
+    // Where an open's time goes: the state to widgets and their layout, then the paint.
+    st.counters["open_refresh_ms"] = probe::median(openRefreshMs);
+    st.counters["open_paint_ms"] = probe::median(openPaintMs);
+    st.counters["after_open_ms"] = probe::median(afterOpenMs);
     st.counters["close_ms"] = probe::median(closeMs);
     st.counters["close_max_ms"] = closeMs.empty() ? 0 : *std::max_element(closeMs.begin(), closeMs.end());
     f.report(st);
@@ -236,7 +261,8 @@ void BM_ActivateTab(benchmark::State &st)
 BENCHMARK(BM_ActivateTab)->Unit(benchmark::kMillisecond);
 
 // The window resized across the mode limits (wide -> compact -> narrow -> wide), three relayouts per
-// iteration, with a tab open. Into and out of the narrow mode the shell is made anew.
+// iteration, with a tab open. Into the narrow mode the shown section's screen is made for it, out of it
+// the home screen of the row (the row itself is kept aside meanwhile).
 void BM_ResizeAcrossModes(benchmark::State &st)
 {
     Fixture &f = fixture();
@@ -245,6 +271,8 @@ void BM_ResizeAcrossModes(benchmark::State &st)
     f.state->goHome();
     f.settle();
     std::array<qint64, 3> ns{};
+    std::array<qint64, 3> paintNs{};
+    qint64 afterNs = 0;
     double maxMs = 0;
     QElapsedTimer clock;
     for (auto _ : st) {
@@ -254,15 +282,21 @@ void BM_ResizeAcrossModes(benchmark::State &st)
             f.window->resize(width, 940);
             f.frame();
             const qint64 took = clock.nsecsElapsed();
+            paintNs[size_t(step)] += f.lastPaintNs;
             ns[size_t(step++)] += took;
             maxMs = std::max(maxMs, double(took) / 1e6);
+            afterNs += f.afterFrame();
         }
     }
     const double n = double(st.iterations()) * 1e6;
     st.counters["to_compact_ms"] = double(ns[0]) / n;
     st.counters["to_narrow_ms"] = double(ns[1]) / n;
     st.counters["to_wide_ms"] = double(ns[2]) / n;
+    // Of which painting the new arrangement.
+    st.counters["to_wide_paint_ms"] = double(paintNs[2]) / n;
+    st.counters["to_narrow_paint_ms"] = double(paintNs[1]) / n;
     st.counters["max_ms"] = maxMs;
+    st.counters["after_ms"] = double(afterNs) / n / 3;
     f.report(st);
     f.h.drain();
 }
@@ -329,7 +363,8 @@ int main(int argc, char **argv)
             probe::tableRow(QStringLiteral("open a reader tab, %1 articles, %2 wide (median / max)")
                                 .arg(kArticles)
                                 .arg(QString::fromLatin1(run).section(QLatin1Char('/'), 1)),
-                            ms(median) + QStringLiteral(" / ") + ms(worst),
+                            ms(median) + QStringLiteral(" / ") + ms(worst) + QStringLiteral(" (then ") +
+                                ms(reporter.counter(run, "after_open_ms")) + QStringLiteral(" after the frame)"),
                             QStringLiteral("unchanged frame ") + probe::msText(frame),
                             probe::ratioText(median * 1e6, frame), QStringLiteral("< 8 ms / < 16 ms"));
     }
@@ -339,7 +374,8 @@ int main(int argc, char **argv)
                         ms(reporter.counter(resize, "to_compact_ms")) + QStringLiteral(" / ") +
                             ms(reporter.counter(resize, "to_narrow_ms")) + QStringLiteral(" / ") +
                             ms(reporter.counter(resize, "to_wide_ms")) + QStringLiteral(", max ") +
-                            ms(reporter.counter(resize, "max_ms")),
+                            ms(reporter.counter(resize, "max_ms")) + QStringLiteral(" (then ") +
+                            ms(reporter.counter(resize, "after_ms")) + QStringLiteral(" after the frame)"),
                         QStringLiteral("unchanged frame ") + probe::msText(frame),
                         probe::ratioText(reporter.counter(resize, "max_ms") * 1e6, frame), QStringLiteral("max < 12 ms"));
     }
