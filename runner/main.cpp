@@ -3,6 +3,7 @@
 
 #include "core/platform/app_entry.h"
 #include "core/platform/platform_registry.h"
+#include "lazy_plugins.h"
 #include "plugin_registration.h"
 
 #include <QApplication>
@@ -42,6 +43,12 @@ int main(int argc, char *argv[])
     QApplication::setLayoutDirection(Qt::LeftToRight);
 
     const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so"));
+
+    const QString missing = missingLazyPluginLibrary(QCoreApplication::applicationDirPath());
+    if (!missing.isEmpty()) {
+        printError(QStringLiteral("the plugin library %1 is missing").arg(missing));
+        return 1;
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("TidraNews"));

@@ -340,6 +340,14 @@ void registerAudioPlayerPlugin(const PluginRegistrar &registrar)
     registrar.registry().setAudioPlayerFactory([] { return std::make_unique<MultimediaAudioPlayer>(); });
 }
 
+#ifndef _WIN32
+// The Linux runner loads this library only when the plugin is first used, and registers it through here.
+extern "C" void tidranews_register_audio_player(const PluginRegistrar *registrar)
+{
+    registerAudioPlayerPlugin(*registrar);
+}
+#endif
+
 #ifdef _WIN32
 extern "C" void RegisterAudioPlayerPlugin(EnginePluginRegistrarRef registrar)
 {

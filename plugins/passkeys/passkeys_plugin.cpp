@@ -130,6 +130,14 @@ void registerPasskeysPlugin(const PluginRegistrar &registrar)
                                                                        PlatformPasskeys::buildPolicy()));
 }
 
+#ifndef _WIN32
+// The Linux runner loads this library only when the plugin is first used, and registers it through here.
+extern "C" void tidranews_register_passkeys(const PluginRegistrar *registrar)
+{
+    registerPasskeysPlugin(*registrar);
+}
+#endif
+
 #ifdef _WIN32
 extern "C" void RegisterPasskeysPlugin(EnginePluginRegistrarRef registrar)
 {

@@ -720,6 +720,14 @@ void registerVideoPlayerPlugin(const PluginRegistrar &registrar)
     registrar.registry().setVideoPlayer(std::make_shared<MultimediaVideoPlayer>());
 }
 
+#ifndef _WIN32
+// The Linux runner loads this library only when the plugin is first used, and registers it through here.
+extern "C" void tidranews_register_video_player(const PluginRegistrar *registrar)
+{
+    registerVideoPlayerPlugin(*registrar);
+}
+#endif
+
 #ifdef _WIN32
 extern "C" void RegisterVideoPlayerPlugin(EnginePluginRegistrarRef registrar)
 {

@@ -29,7 +29,7 @@ private:
     }
 
     // A copy of the runner and its plugin libraries in a fresh folder, without the application library.
-    static QString stageRunner(const QTemporaryDir &dir)
+    static QString stageRunner(const QTemporaryDir &dir, const QString &leaveOut = {})
     {
         const QFileInfo runner(QStringLiteral(TIDRANEWS_RUNNER_PATH));
         const QDir buildDir = runner.dir();
@@ -37,8 +37,10 @@ private:
         if (!QFile::copy(runner.filePath(), target))
             return {};
         QFile::setPermissions(target, QFile::permissions(runner.filePath()));
-        for (const QString &lib : buildDir.entryList({QStringLiteral("libtidranews_*.so")}, QDir::Files))
-            QFile::copy(buildDir.filePath(lib), dir.filePath(lib));
+        for (const QString &lib : buildDir.entryList({QStringLiteral("libtidranews_*.so")}, QDir::Files)) {
+            if (lib != leaveOut)
+                QFile::copy(buildDir.filePath(lib), dir.filePath(lib));
+        }
         return target;
     }
 
@@ -68,17 +70,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("libraryBytes");
         QTest::addColumn<bool>("present");
-        QTest::newRow("missing") << QByteArray() << false;
-        QTest::newRow("not a library") << QByteArray("this is not an ELF file") << true;
+        QTest::addColumn<QString>("leftOut"); // a plugin library not staged
+        QTest::addColumn<QByteArrayList>("told");
+        const QByteArrayList application{"cannot load the application library", "data/app.so"};
+        QTest::newRow("missing") << QByteArray() << false << QString() << application;
+        QTest::newRow("not a library") << QByteArray("this is not an ELF file") << true << QString() << application;
+        // The plugins loaded on first use are still required at start, as if they were bound then.
+        QTest::newRow("plugin loaded on first use missing")
+            << QByteArray() << false << QStringLiteral("libtidranews_video_player.so")
+            << QByteArrayList{"the plugin library", "libtidranews_video_player.so"};
     }
 
     void unusableLibraryEndsWithMessage()
     {
         QFETCH(QByteArray, libraryBytes);
         QFETCH(bool, present);
+        QFETCH(QString, leftOut);
+        QFETCH(QByteArrayList, told);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString runner = stageRunner(dir);
+        const QString runner = stageRunner(dir, leftOut);
         QVERIFY(!runner.isEmpty());
         if (present) {
             QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));
@@ -94,8 +105,8 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QByteArray err = process.readAllStandardError();
-        QVERIFY2(err.contains("cannot load the application library"), err.constData());
-        QVERIFY2(err.contains("data/app.so"), err.constData());
+        for (const QByteArray &words : told)
+            QVERIFY2(err.contains(words), err.constData());
     }
 
     void startsAndKeepsRunning()
