@@ -448,8 +448,10 @@ TidraNewsApp::TidraNewsApp(AppState &state, QWidget *parent, AppTiming timing)
     : QWidget(parent), m_state(state), m_timing(timing) {
     setObjectName(QStringLiteral("TidraNewsApp"));
     setWindowTitle(applicationTitle);
-    // Fonts first: the theme's type scale is measured in them.
-    registerBundledFonts();
+    // Fonts first: the theme's type scale is measured in them. A registration the start-up began in the
+    // background already named them; it is waited for before any text is laid out.
+    if (!bundledFontsPending())
+        registerBundledFonts();
     // Left to right for every interface language, whatever the toolkit's own texts would suggest.
     setLayoutDirection(Qt::LeftToRight);
 

@@ -6,6 +6,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/state/app_start.h"
 #include "core/state/app_state.h"
+#include "core/widgets/fonts.h"
 #include "core/widgets/startup_trace.h"
 #include "features/article/article_share.h"
 
@@ -31,6 +32,8 @@ constexpr std::chrono::milliseconds kFirstFrameWait{500};
 // frame is on screen. The splash stays until that rest is done.
 QCoro::Task<void> startAndShow(QPointer<QWidget> window, PlatformRegistry *registry, QStringList arguments,
                                std::function<void()> firstFrameReady) {
+    // The first frame shows no text: the packaged fonts are registered meanwhile.
+    startBundledFontRegistration();
     AppStateSetup setup; // the production defaults
     std::unique_ptr<AppState> opened = co_await AppState::open(*registry, std::move(setup));
     startup::mark("state-opened");
@@ -57,6 +60,8 @@ QCoro::Task<void> startAndShow(QPointer<QWidget> window, PlatformRegistry *regis
         }
         co_await qCoro(root.data(), &TidraNewsApp::firstFramePainted, kFirstFrameWait);
     }
+    // Everything from here on may lay out text.
+    waitForBundledFonts();
 
     removeLeftoverPrintFiles();
     co_await completeStart(*state, std::move(arguments));

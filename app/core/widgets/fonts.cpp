@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QResource>
 
+#include <thread>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcFonts, "tidranews.fonts")
@@ -17,16 +19,20 @@ Q_LOGGING_CATEGORY(lcFonts, "tidranews.fonts")
 // Latin, Greek and Cyrillic, then the Devanagari and Arabic faces, the Hangul face (syllables and jamo
 // only), and last the CJK face for Han and kana, which also carries Latin letters and a few syllables
 // that the faces before it take instead.
-constexpr const char *kFontFiles[] = {
-    "NotoSans-Regular.ttf",
-    "NotoSans-Bold.ttf",
-    "NotoSans-BoldItalic.ttf",
-    "NotoSansDevanagari-Regular.ttf",
-    "NotoSansDevanagari-Bold.ttf",
-    "NotoSansArabic-Regular.ttf",
-    "NotoSansArabic-Bold.ttf",
-    "TidraNewsHangul.ttf",
-    "TidraNewsCJK.ttf",
+struct FontFile {
+    const char *file;
+    const char *family; // as the face names itself; known ahead for a registration in the background
+};
+constexpr FontFile kFontFiles[] = {
+    {"NotoSans-Regular.ttf", "Noto Sans"},
+    {"NotoSans-Bold.ttf", "Noto Sans"},
+    {"NotoSans-BoldItalic.ttf", "Noto Sans"},
+    {"NotoSansDevanagari-Regular.ttf", "Noto Sans Devanagari"},
+    {"NotoSansDevanagari-Bold.ttf", "Noto Sans Devanagari"},
+    {"NotoSansArabic-Regular.ttf", "Noto Sans Arabic"},
+    {"NotoSansArabic-Bold.ttf", "Noto Sans Arabic"},
+    {"TidraNewsHangul.ttf", "TidraNews Hangul"},
+    {"TidraNewsCJK.ttf", "Droid Sans Fallback"},
 };
 
 QStringList &registeredFamilies()
@@ -41,17 +47,20 @@ bool &registered()
     return done;
 }
 
-} // namespace
-
-QStringList registerBundledFonts()
+// A registration running on a thread of its own, from startBundledFontRegistration() until it is waited for.
+std::thread &backgroundRegistration()
 {
-    if (registered())
-        return registeredFamilies();
-    registered() = true;
+    // Never destroyed: a program that ends before waiting must not end in std::terminate.
+    static auto *thread = new std::thread;
+    return *thread;
+}
 
-    QStringList &families = registeredFamilies();
-    for (const char *file : kFontFiles) {
-        const QString path = QStringLiteral(":/assets/fonts/") + QLatin1String(file);
+// Adds the faces to the font database: what registerBundledFonts() does before it sets the application font.
+QStringList addBundledFaces()
+{
+    QStringList families;
+    for (const FontFile &font : kFontFiles) {
+        const QString path = QStringLiteral(":/assets/fonts/") + QLatin1String(font.file);
         // Handed over as the library's own bytes: registering the file by name would copy it onto the heap,
         // and the font engine would read it a second time for every face in use (the CJK face alone is
         // 4 MB). The fonts are stored uncompressed, so the bytes are the mapped library pages.
@@ -71,7 +80,22 @@ QStringList registerBundledFonts()
                 families.append(family);
         }
     }
+    return families;
+}
 
+QStringList expectedFamilies()
+{
+    QStringList families;
+    for (const FontFile &font : kFontFiles) {
+        const QString family = QLatin1String(font.family);
+        if (!families.contains(family))
+            families.append(family);
+    }
+    return families;
+}
+
+void applyApplicationFont(const QStringList &families)
+{
 #if defined(Q_OS_WIN)
     if (!families.isEmpty() && qGuiApp) {
         QFont font = QGuiApplication::font();
@@ -85,7 +109,52 @@ QStringList registerBundledFonts()
         QGuiApplication::setFont(font);
     }
 #endif
-    return families;
+}
+
+} // namespace
+
+QStringList registerBundledFonts()
+{
+    if (registered()) {
+        waitForBundledFonts();
+        return registeredFamilies();
+    }
+    registered() = true;
+    registeredFamilies() = addBundledFaces();
+    applyApplicationFont(registeredFamilies());
+    return registeredFamilies();
+}
+
+void startBundledFontRegistration()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // There the application font depends on what the font database has: nothing to do ahead of it.
+    registerBundledFonts();
+#else
+    if (registered() || !qGuiApp)
+        return;
+    registered() = true;
+    // The font database is safe to use from any thread. The faces' own names are known, so the application
+    // font names them now; nothing lays out text before waitForBundledFonts().
+    applyApplicationFont(expectedFamilies());
+    backgroundRegistration() = std::thread([] { registeredFamilies() = addBundledFaces(); });
+#endif
+}
+
+bool bundledFontsPending()
+{
+    return backgroundRegistration().joinable();
+}
+
+void waitForBundledFonts()
+{
+    if (!backgroundRegistration().joinable())
+        return;
+    backgroundRegistration().join();
+    if (registeredFamilies() != expectedFamilies()) {
+        qCWarning(lcFonts) << "the packaged fonts name themselves" << registeredFamilies();
+        applyApplicationFont(registeredFamilies());
+    }
 }
 
 bool isInstalledFontFamily(const QString &family)

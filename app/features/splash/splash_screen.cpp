@@ -3,6 +3,7 @@
 #include "build_config.h"
 #include "core/widgets/brand_mark.h"
 #include "core/widgets/display_context.h"
+#include "core/widgets/fonts.h"
 #include "core/widgets/image_loader.h"
 #include "core/widgets/text_painter.h"
 #include "core/widgets/theme_controller.h"
@@ -162,6 +163,8 @@ void SplashScreen::changeEvent(QEvent *event)
 // text scale or brand size lays them out anew.
 void SplashScreen::prepareTexts(bool compact)
 {
+    // The start-up may still be registering the packaged fonts.
+    waitForBundledFonts();
     if (!m_textsRead) {
         // Read when first shown, not at start: the first frame shows no text.
         m_textsRead = true;
