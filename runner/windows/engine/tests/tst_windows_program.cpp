@@ -2,25 +2,32 @@
 // the monitor's scale, the splash, the start screens of "--shot=", closing, and a missing application
 // library; with TIDRANEWS_WIN_LOOPBACK_PROGRAM (a copy of the folder whose application library was built
 // with the loopback backend's address) and TIDRANEWS_WIN_BACKEND_LOG (the request log of that backend,
-// tests/loopback/fake_backend_server, run natively), the program against that backend. Screenshots of what
-// it showed go to the folder TIDRANEWS_WIN_SCREENSHOTS.
+// tests/loopback/fake_backend_server, run natively), the program against that backend: its articles, a
+// password sign-in kept in the credential store for the next start, and an article saved as PDF through the
+// native save dialog and read back with pdftotext. Those tests drive the program as a reader does, with
+// keys and clicks sent to its window, finding where to click in grabs of the screen. Screenshots of what it
+// showed go to the folder TIDRANEWS_WIN_SCREENSHOTS.
 //
 //   tst_windows_program <program folder> <expected DPI: 96 or 144> [test name]
 
 #include "test_support.h"
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QString>
 
 #include <windows.h>
 
+#include <dlgs.h>
 #include <shellscalingapi.h>
+#include <wincred.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +142,8 @@ HWND WaitForWindow(const Run &run, DWORD timeoutMs = 60000)
     return nullptr;
 }
 
+QImage GrabRect(POINT origin, LONG width, LONG height);
+
 // The client area as the screen shows it.
 QImage Grab(HWND window)
 {
@@ -142,7 +151,40 @@ QImage Grab(HWND window)
     ::GetClientRect(window, &client);
     POINT origin{0, 0};
     ::ClientToScreen(window, &origin);
-    QImage image(client.right, client.bottom, QImage::Format_RGB32);
+    return GrabRect(origin, client.right, client.bottom);
+}
+
+// A whole window, frame and all, as the screen shows it.
+QImage GrabScreen(HWND window)
+{
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    return GrabRect(POINT{frame.left, frame.top}, frame.right - frame.left, frame.bottom - frame.top);
+}
+
+// A dialog of the common controls as the screen shows it, once it has painted: mostly the face colour.
+QImage GrabDialog(HWND dialog, DWORD timeoutMs = 5000)
+{
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const QRgb faceRgb = qRgb(GetRValue(face), GetGValue(face), GetBValue(face));
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    QImage image;
+    do {
+        image = GrabScreen(dialog);
+        qsizetype faced = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                faced += (image.pixel(x, y) | 0xFF000000u) == faceRgb;
+        if (faced * 4 * 2 >= qsizetype(image.width()) * image.height())
+            break;
+        ::Sleep(100);
+    } while (::GetTickCount64() < end);
+    return image;
+}
+
+QImage GrabRect(POINT origin, LONG width, LONG height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     HDC screen = ::GetDC(nullptr);
@@ -531,6 +573,643 @@ void BackendArticlesReplaceTheDemo()
     CloseAndExpectZero(run, window);
 }
 
+// ---- Input as a reader's hand gives it ------------------------------------------------------------------
+
+void Press(WORD key)
+{
+    std::vector<INPUT> inputs;
+    const auto add = [&inputs](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    add(key, false);
+    add(key, true);
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    ::Sleep(60);
+}
+
+// Text as characters, whatever the keyboard layout.
+void Type(const std::wstring &text)
+{
+    for (wchar_t c : text) {
+        INPUT inputs[2]{};
+        for (int i = 0; i < 2; ++i) {
+            inputs[i].type = INPUT_KEYBOARD;
+            inputs[i].ki.wScan = c;
+            inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+        }
+        ::SendInput(2, inputs, sizeof(INPUT));
+        ::Sleep(20);
+    }
+}
+
+// Moves the pointer onto a point of the window's client area, lets the hover settle, and clicks there.
+void Click(HWND window, const QPoint &at)
+{
+    POINT screen{at.x(), at.y()};
+    ::ClientToScreen(window, &screen);
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = static_cast<LONG>((screen.x * 65535LL + width / 2) / std::max(1, width - 1));
+    move.mi.dy = static_cast<LONG>((screen.y * 65535LL + height / 2) / std::max(1, height - 1));
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &move, sizeof(INPUT));
+    ::Sleep(150);
+    INPUT button{};
+    button.type = INPUT_MOUSE;
+    button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    ::SendInput(1, &button, sizeof(INPUT));
+    ::Sleep(80);
+    button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(1, &button, sizeof(INPUT));
+}
+
+// Grabs until two grabs a moment apart agree (the animations are over), or the time is up.
+QImage Steady(HWND window, DWORD timeoutMs = 10000)
+{
+    QImage last = Grab(window);
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    while (::GetTickCount64() < end) {
+        ::Sleep(250);
+        QImage next = Grab(window);
+        if (Difference(last, next) < 0.3)
+            return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
+// Grabs until `ready` holds for a grab, or the time is up (then a null picture).
+template <typename Ready>
+QImage GrabWhen(HWND window, DWORD timeoutMs, Ready ready)
+{
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    do {
+        QImage image = Grab(window);
+        if (ready(image))
+            return image;
+        ::Sleep(200);
+    } while (::GetTickCount64() < end);
+    return QImage();
+}
+
+// Share of the pixels inside `area` that differ clearly between two grabs of the same size.
+double ShareDiffering(const QImage &a, const QImage &b, const QRect &area)
+{
+    if (a.size() != b.size() || area.isEmpty())
+        return 1;
+    qsizetype differing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                             + std::abs(qBlue(p) - qBlue(q))
+                         > 96;
+        }
+    return double(differing) / (double(area.width()) * area.height());
+}
+
+// ---- The profile screen's account card ------------------------------------------------------------------
+
+// The card's blue gradient runs from 1A5CFF to 3F8CFF.
+bool CardBlue(QRgb p)
+{
+    return qRed(p) >= 0x10 && qRed(p) <= 0x50 && qGreen(p) >= 0x50 && qGreen(p) <= 0x98 && qBlue(p) >= 0xF0;
+}
+
+bool White(QRgb p)
+{
+    return qRed(p) >= 248 && qGreen(p) >= 248 && qBlue(p) >= 248;
+}
+
+struct AccountCard {
+    QRect card;   // the blue card
+    QRect button; // the white sign-in (or sign-out) button on it
+};
+
+// The card is the tallest band of rows that are largely card blue.
+std::optional<AccountCard> FindAccountCard(const QImage &image)
+{
+    const int minimumRun = static_cast<int>(30 * g_dpi / 96);
+    struct Band {
+        int top = -1, bottom = -1;
+    };
+    const auto tallest = [](const std::vector<bool> &rows, int from) {
+        Band best, current;
+        for (int y = 0; y <= static_cast<int>(rows.size()); ++y) {
+            if (y < static_cast<int>(rows.size()) && rows[size_t(y)]) {
+                if (current.top < 0)
+                    current.top = y;
+                current.bottom = y;
+            } else if (current.top >= 0) {
+                if (best.top < 0 || current.bottom - current.top > best.bottom - best.top)
+                    best = current;
+                current = Band{};
+            }
+        }
+        if (best.top >= 0) {
+            best.top += from;
+            best.bottom += from;
+        }
+        return best;
+    };
+    std::vector<bool> blueRows(size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        int blue = 0;
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            blue += CardBlue(line[x]);
+        blueRows[size_t(y)] = blue >= 10 * minimumRun;
+    }
+    const Band cardRows = tallest(blueRows, 0);
+    if (cardRows.top < 0 || cardRows.bottom - cardRows.top < 3 * minimumRun)
+        return std::nullopt;
+    int left = image.width(), right = -1;
+    {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine((cardRows.top + cardRows.bottom) / 2));
+        for (int x = 0; x < image.width(); ++x)
+            if (CardBlue(line[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    if (right < left)
+        return std::nullopt;
+    AccountCard found;
+    found.card = QRect(QPoint(left, cardRows.top), QPoint(right, cardRows.bottom));
+
+    // The button's ends, beside its label, are white from its top to its bottom; no letter of the white name
+    // is that tall.
+    QRect button;
+    int columns = 0;
+    for (int x = left; x <= right; ++x) {
+        int start = -1, bestTop = -1, bestBottom = -2;
+        for (int y = found.card.top(); y <= found.card.bottom() + 1; ++y) {
+            if (y <= found.card.bottom() && White(image.pixel(x, y))) {
+                if (start < 0)
+                    start = y;
+            } else if (start >= 0) {
+                if (y - 1 - start > bestBottom - bestTop) {
+                    bestTop = start;
+                    bestBottom = y - 1;
+                }
+                start = -1;
+            }
+        }
+        if (bestBottom - bestTop + 1 >= minimumRun) {
+            button |= QRect(QPoint(x, bestTop), QPoint(x, bestBottom));
+            ++columns;
+        }
+    }
+    if (columns < minimumRun / 3)
+        return std::nullopt;
+    found.button = button;
+    return found;
+}
+// ---- The credential store -------------------------------------------------------------------------------
+
+// The name the program's secure storage keeps the session token under.
+constexpr wchar_t kTokenCredential[] = L"tidranews.auth.token";
+
+std::optional<QByteArray> StoredToken()
+{
+    PCREDENTIALW credential = nullptr;
+    if (!::CredReadW(kTokenCredential, CRED_TYPE_GENERIC, 0, &credential))
+        return std::nullopt;
+    QByteArray blob(reinterpret_cast<const char *>(credential->CredentialBlob),
+                    static_cast<qsizetype>(credential->CredentialBlobSize));
+    ::CredFree(credential);
+    return blob;
+}
+
+void ForgetStoredToken()
+{
+    ::CredDeleteW(kTokenCredential, CRED_TYPE_GENERIC, 0);
+}
+
+// What the loopback backend writes in place of a token: the first 16 hex digits of its SHA-256.
+std::string Fingerprint(const QByteArray &token)
+{
+    return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex().left(16).toStdString();
+}
+
+constexpr wchar_t kLoopbackEmail[] = L"reader@loopback.test";
+constexpr wchar_t kLoopbackPassword[] = L"harbour-lights-8";
+
+std::optional<AccountCard> WaitForAccountCard(HWND window, DWORD timeoutMs, QImage &grab,
+                                              const std::function<bool(const QImage &, const AccountCard &)> &also)
+{
+    std::optional<AccountCard> card;
+    grab = GrabWhen(window, timeoutMs, [&](const QImage &image) {
+        card = FindAccountCard(image);
+        return card && also(image, *card);
+    });
+    if (grab.isNull()) {
+        grab = Grab(window); // to show what was there instead
+        return std::nullopt;
+    }
+    // The found card may still be moving in: take the settled screen and find it there again.
+    grab = Steady(window);
+    card = FindAccountCard(grab);
+    return card;
+}
+
+void PasswordSignInIsKeptForTheNextStart()
+{
+    ForgetStoredToken();
+    const std::string session = StartingWith(ReadLines(g_backendLog), "session ");
+    REQUIRE(session.size() == 8 + 16);
+    const std::string fingerprint = session.substr(8);
+    const auto any = [](const QImage &, const AccountCard &) { return true; };
+
+    QImage signedOut, signedIn;
+    std::optional<AccountCard> outCard;
+    std::string output; // what the program printed in both runs
+    {
+        Run run;
+        REQUIRE(run.Start(g_loopbackProgram, L"--shot=settings"));
+        const HWND window = WaitForWindow(run);
+        REQUIRE(window != nullptr);
+        // The splash is over after 2.3 s; the card is there from the first frame of the profile screen.
+        ::Sleep(2500);
+        outCard = WaitForAccountCard(window, 20000, signedOut, any);
+        Save(signedOut, QStringLiteral("profile-signed-out") + Suffix());
+        REQUIRE(outCard.has_value());
+        std::printf("  account card %dx%d, its button %dx%d at (%d, %d)\n", outCard->card.width(),
+                    outCard->card.height(), outCard->button.width(), outCard->button.height(),
+                    outCard->button.center().x(), outCard->button.center().y());
+
+        ::SetForegroundWindow(window);
+        Click(window, outCard->button.center());
+        // The sheet slides up over a dark scrim.
+        const QImage opening = GrabWhen(window, 10000, [&](const QImage &image) {
+            return Difference(image, signedOut) > 8;
+        });
+        REQUIRE(!opening.isNull());
+        const QImage sheet = Steady(window);
+        Save(sheet, QStringLiteral("sign-in-sheet") + Suffix());
+        // The sheet gives the focus to its close button; the two tabs, then the e-mail input follow.
+        for (int i = 0; i < 3; ++i)
+            Press(VK_TAB);
+        Type(kLoopbackEmail);
+        Press(VK_RETURN); // on to the password
+        Type(kLoopbackPassword);
+        const QImage typed = Steady(window);
+        Save(typed, QStringLiteral("sign-in-sheet-filled") + Suffix());
+        CHECK(Difference(typed, sheet) > 0.05);
+        Press(VK_RETURN); // submits
+        const ULONGLONG submitted = ::GetTickCount64();
+        CHECK(BackendSaw("POST /api/v1/auth/login", 20000));
+
+        // The sheet closes and the card shows the account.
+        std::optional<AccountCard> inCard =
+            WaitForAccountCard(window, 20000, signedIn, [&](const QImage &image, const AccountCard &card) {
+                return card.card == outCard->card && ShareDiffering(image, signedOut, card.card) > 0.004;
+            });
+        Save(signedIn, QStringLiteral("profile-signed-in") + Suffix());
+        REQUIRE(inCard.has_value());
+        std::printf("  signed in %llu ms after the submit; the card differs in %.4f of its pixels\n",
+                    ::GetTickCount64() - submitted, ShareDiffering(signedIn, signedOut, inCard->card));
+        CloseAndExpectZero(run, window);
+        output += run.Output();
+    }
+
+    // In the credential store under the program's name: the token the backend issued in this run.
+    const std::optional<QByteArray> stored = StoredToken();
+    REQUIRE(stored.has_value());
+    std::printf("  the credential store holds %lld bytes\n", static_cast<long long>(stored->size()));
+    CHECK_EQ(Fingerprint(*stored), fingerprint);
+
+    {
+        Run run;
+        REQUIRE(run.Start(g_loopbackProgram, L"--shot=settings"));
+        const HWND window = WaitForWindow(run);
+        REQUIRE(window != nullptr);
+        CHECK(BackendSaw("GET /api/v1/auth/me bearer " + fingerprint, 20000));
+        ::Sleep(2500);
+        QImage again;
+        const std::optional<AccountCard> card =
+            WaitForAccountCard(window, 20000, again, [&](const QImage &image, const AccountCard &found) {
+                return found.card == outCard->card && ShareDiffering(image, signedOut, found.card) > 0.004;
+            });
+        Save(again, QStringLiteral("profile-second-start") + Suffix());
+        REQUIRE(card.has_value());
+        const double toSignedIn = ShareDiffering(again, signedIn, card->card);
+        const double toSignedOut = ShareDiffering(again, signedOut, card->card);
+        std::printf("  second start: the card differs in %.4f of its pixels from the signed-in one, in %.4f "
+                    "from the signed-out one\n",
+                    toSignedIn, toSignedOut);
+        CHECK(toSignedIn < 0.001);
+        CloseAndExpectZero(run, window);
+        output += run.Output();
+    }
+    // Neither the password nor the token went into the program's output or the requests' log.
+    const std::string password = QString::fromWCharArray(kLoopbackPassword).toStdString();
+    CHECK_EQ(output.find(password), std::string::npos);
+    CHECK_EQ(output.find(stored->toStdString()), std::string::npos);
+    std::string log;
+    for (const std::string &line : ReadLines(g_backendLog))
+        log += line + '\n';
+    CHECK_EQ(log.find(stored->toStdString()), std::string::npos);
+    ForgetStoredToken();
+}
+
+// ---- The article's PDF export ---------------------------------------------------------------------------
+
+bool BrandBlue(QRgb p)
+{
+    return std::abs(qRed(p) - 0x1A) <= 40 && std::abs(qGreen(p) - 0x5C) <= 40 && std::abs(qBlue(p) - 0xFF) <= 40;
+}
+
+// Where brand blue appeared from one grab to the next: the focus ring's new place.
+std::optional<QRect> NewBrandBlue(const QImage &before, const QImage &now)
+{
+    if (before.size() != now.size())
+        return std::nullopt;
+    QRect box;
+    qsizetype count = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *is = reinterpret_cast<const QRgb *>(now.constScanLine(y));
+        for (int x = 0; x < now.width(); ++x)
+            if (BrandBlue(is[x]) && !BrandBlue(was[x])) {
+                box |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    }
+    if (count < 20)
+        return std::nullopt;
+    return box;
+}
+
+// Walks the focus with Tab, as a keyboard reader finds the toolbar, until the last five stops are a row of
+// five round buttons of the toolbar's size and pitch: print, PDF, translate, save, share. The PDF button's
+// ring, or nothing.
+std::optional<QRect> FindPdfButtonByFocus(HWND window, int &stops, int &withoutRing)
+{
+    const int side = static_cast<int>(40 * g_dpi / 96), pitch = static_cast<int>(48 * g_dpi / 96);
+    std::vector<std::optional<QRect>> rings;
+    QImage before = Grab(window);
+    for (stops = 1; stops <= 150; ++stops) {
+        Press(VK_TAB);
+        std::optional<QRect> ring;
+        // Some stops show no ring (a text input shows its caret); a ring that comes late under load would be
+        // taken for the next stop's, so each is given long.
+        const ULONGLONG end = ::GetTickCount64() + 3000;
+        QImage now;
+        do {
+            ::Sleep(40);
+            now = Grab(window);
+            ring = NewBrandBlue(before, now);
+        } while (!ring && ::GetTickCount64() < end);
+        withoutRing += ring ? 0 : 1;
+        // A stop may scroll the page or repaint more than its ring: the next stop is told from a settled picture.
+        ::Sleep(100);
+        before = ring ? Grab(window) : now;
+        rings.push_back(ring);
+        if (rings.size() < 5)
+            continue;
+        bool row = true;
+        for (size_t i = rings.size() - 5; i < rings.size() && row; ++i) {
+            const std::optional<QRect> &r = rings[i];
+            row = r && std::abs(r->width() - side) <= 6 && std::abs(r->height() - side) <= 6;
+            if (row && i > rings.size() - 5) {
+                const QRect &previous = *rings[i - 1];
+                row = std::abs(r->center().y() - previous.center().y()) <= 3
+                      && std::abs(r->center().x() - previous.center().x() - pitch) <= 4;
+            }
+        }
+        if (row)
+            return rings[rings.size() - 4];
+    }
+    return std::nullopt;
+}
+
+// The process's visible window of a class (the common dialogs' "#32770").
+HWND WaitForTopLevel(DWORD processId, const wchar_t *windowClass, DWORD timeoutMs)
+{
+    struct Search {
+        DWORD processId;
+        const wchar_t *windowClass;
+        HWND found;
+    };
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    do {
+        Search search{processId, windowClass, nullptr};
+        ::EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto *s = reinterpret_cast<Search *>(data);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                wchar_t className[128];
+                ::GetClassNameW(window, className, 128);
+                if (owner == s->processId && ::IsWindowVisible(window) && wcscmp(className, s->windowClass) == 0) {
+                    s->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr)
+            return search.found;
+        ::Sleep(100);
+    } while (::GetTickCount64() < end);
+    return nullptr;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = {};
+    ::SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The Linux path of a file of the wine prefix, from wine's own kernel32.
+std::string UnixPath(const std::wstring &path)
+{
+    using ToUnix = char *(CDECL *)(const wchar_t *);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr)
+        return {};
+    char *unix = toUnix(path.c_str());
+    if (unix == nullptr)
+        return {};
+    std::string result(unix);
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::string FileContents(const std::wstring &path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The PDF's text as poppler's pdftotext reads it, run as a Linux program (wine starts an ELF file as one).
+std::optional<std::string> PdfText(const std::wstring &pdf)
+{
+    const std::wstring text = pdf + L".txt";
+    const std::string from = UnixPath(pdf), to = UnixPath(text);
+    if (from.empty() || to.empty())
+        return std::nullopt;
+    std::wstring commandLine = L"pdftotext -enc UTF-8 \"" + QString::fromStdString(from).toStdWString() + L"\" \""
+                               + QString::fromStdString(to).toStdWString() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(L"Z:\\usr\\bin\\pdftotext", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+        std::printf("  cannot start pdftotext: error %lu\n", ::GetLastError());
+        return std::nullopt;
+    }
+    // wine gives no handle that can be waited on for a Linux program: wait for its output instead, until the
+    // first page (the one with the title) is there, ended by a form feed.
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    std::optional<std::string> result;
+    const ULONGLONG end = ::GetTickCount64() + 30000;
+    do {
+        const std::string read = FileContents(text);
+        if (!read.empty() && read.find('\f') != std::string::npos) {
+            result = read;
+            break;
+        }
+        ::Sleep(100);
+    } while (::GetTickCount64() < end);
+    ::DeleteFileW(text.c_str());
+    return result;
+}
+
+// A fresh folder whose name holds a blank, with a stale file in it; both go when the test ends, however it ends.
+struct ExportFolder {
+    std::wstring folder, path;
+    ExportFolder(const std::wstring &fileName) : folder(TempPath(L"tidranews exported "))
+    {
+        path = folder + L"\\" + fileName;
+        Remove();
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        std::ofstream(path.c_str(), std::ios::binary) << "not yet a PDF";
+    }
+    ~ExportFolder() { Remove(); }
+    void Remove() const
+    {
+        ::DeleteFileW(path.c_str());
+        ::DeleteFileW((path + L".txt").c_str());
+        ::RemoveDirectoryW(folder.c_str());
+    }
+};
+
+void PdfExportHoldsTheArticleTitle()
+{
+    ForgetStoredToken();
+    Run run;
+    REQUIRE(run.Start(g_loopbackProgram, L"--shot=home"));
+    const HWND window = WaitForWindow(run);
+    REQUIRE(window != nullptr);
+    ::Sleep(2500);
+    const QImage home = GrabWhen(window, 20000, [](const QImage &image) { return MagentaPixels(image) >= 4000; });
+    REQUIRE(!home.isNull());
+    // The widest magenta run is the lead story's cover.
+    int bestY = -1, bestLeft = 0, bestRight = -1;
+    for (int y = 0; y < home.height(); y += 4) {
+        const auto *line = reinterpret_cast<const QRgb *>(home.constScanLine(y));
+        for (int x = 0, start = -1; x <= home.width(); ++x) {
+            const bool magenta = x < home.width() && qRed(line[x]) >= 230 && qGreen(line[x]) <= 25 && qBlue(line[x]) >= 230;
+            if (magenta && start < 0)
+                start = x;
+            if (!magenta && start >= 0) {
+                if (x - 1 - start > bestRight - bestLeft) {
+                    bestY = y;
+                    bestLeft = start;
+                    bestRight = x - 1;
+                }
+                start = -1;
+            }
+        }
+    }
+    REQUIRE(bestY >= 0);
+    ::SetForegroundWindow(window);
+    Click(window, QPoint((bestLeft + bestRight) / 2, bestY));
+    CHECK(BackendSaw("GET /api/v1/articles/loopback-1/comments", 20000));
+    const std::string title = StartingWith(ReadLines(g_backendLog), "article loopback-1 ").substr(19);
+    REQUIRE(!title.empty());
+    const ExportFolder exported(QString::fromStdString(title).toStdWString() + L".pdf");
+    const QImage article = Steady(window);
+    Save(article, QStringLiteral("article-backend") + Suffix());
+
+    int stops = 0, withoutRing = 0;
+    const ULONGLONG walking = ::GetTickCount64();
+    const std::optional<QRect> pdf = FindPdfButtonByFocus(window, stops, withoutRing);
+    std::printf("  %d Tab stops to the toolbar (%d without a ring), %llu ms\n", stops, withoutRing,
+                ::GetTickCount64() - walking);
+    REQUIRE(pdf.has_value());
+    Click(window, pdf->center());
+    const HWND dialog = WaitForTopLevel(run.ProcessId(), L"#32770", 30000);
+    REQUIRE(dialog != nullptr);
+    Save(GrabDialog(dialog), QStringLiteral("save-dialog") + Suffix());
+    // The dialog suggests the title as the file's name; the reader keeps it and picks a folder of the test's
+    // own, where a stale file of that name waits to be replaced.
+    const HWND name = ::GetDlgItem(dialog, edt1);
+    const HWND save = ::GetDlgItem(dialog, IDOK);
+    REQUIRE(name != nullptr && save != nullptr);
+    const std::wstring suggested = WindowText(name);
+    const std::wstring wanted = QString::fromStdString(title).toStdWString() + L".pdf";
+    CHECK(suggested == wanted);
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(exported.path.c_str()));
+    // Posted: the button's answer runs the dialog's own modal prompts, which would hold a sent message.
+    ::PostMessageW(save, BM_CLICK, 0, 0);
+
+    // The dialog asks before replacing the file; the reader says yes.
+    HWND prompt = nullptr;
+    const ULONGLONG asking = ::GetTickCount64() + 20000;
+    while (prompt == nullptr && ::GetTickCount64() < asking) {
+        const HWND found = WaitForTopLevel(run.ProcessId(), L"#32770", 200);
+        if (found != nullptr && found != dialog && ::GetDlgItem(found, IDYES) != nullptr)
+            prompt = found;
+    }
+    REQUIRE(prompt != nullptr);
+    Save(GrabDialog(prompt), QStringLiteral("save-dialog-replace") + Suffix());
+    std::wstring question = WindowText(::GetDlgItem(prompt, 0xFFFF));
+    std::replace(question.begin(), question.end(), L'\n', L' ');
+    std::printf("  the dialog asks: %ls\n", question.c_str());
+    ::PostMessageW(::GetDlgItem(prompt, IDYES), BM_CLICK, 0, 0);
+    const ULONGLONG chosen = ::GetTickCount64();
+
+    // Written whole: the file starts as a PDF and ends with the PDF end marker.
+    std::string written;
+    bool whole = false;
+    const ULONGLONG end = chosen + 30000;
+    do {
+        written = FileContents(exported.path);
+        whole = written.rfind("%PDF-", 0) == 0 && written.size() > 8
+                && written.find("%%EOF", written.size() - 8) != std::string::npos;
+        if (!whole)
+            ::Sleep(100);
+    } while (!whole && ::GetTickCount64() < end);
+    std::printf("  %zu bytes written %llu ms after the reader's answer\n", written.size(), ::GetTickCount64() - chosen);
+    CHECK(whole);
+    // The notice of the saved file at the foot of the window.
+    Save(Steady(window), QStringLiteral("article-exported") + Suffix());
+
+    const std::optional<std::string> text = PdfText(exported.path);
+    REQUIRE(text.has_value());
+    std::string lines;
+    for (size_t from = 0, shown = 0; from < text->size() && shown < 4;) {
+        const size_t to = std::min(text->find('\n', from), text->size());
+        if (to > from)
+            lines += (shown++ == 0 ? "" : " | ") + text->substr(from, to - from);
+        from = to + 1;
+    }
+    std::printf("  pdftotext: %s\n", lines.c_str());
+    CHECK(text->find(title) != std::string::npos);
+    CloseAndExpectZero(run, window);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -549,11 +1228,14 @@ int wmain(int argc, wchar_t **argv)
         tests.push_back({"PluginsWorkAsFarAsWineAllows", PluginsWorkAsFarAsWineAllows});
         g_loopbackProgram = Environment(L"TIDRANEWS_WIN_LOOPBACK_PROGRAM");
         g_backendLog = Environment(L"TIDRANEWS_WIN_BACKEND_LOG");
-        if (!g_loopbackProgram.empty() && !g_backendLog.empty())
+        if (!g_loopbackProgram.empty() && !g_backendLog.empty()) {
             tests.push_back({"BackendArticlesReplaceTheDemo", BackendArticlesReplaceTheDemo});
-        else
+            tests.push_back({"PasswordSignInIsKeptForTheNextStart", PasswordSignInIsKeptForTheNextStart});
+            tests.push_back({"PdfExportHoldsTheArticleTitle", PdfExportHoldsTheArticleTitle});
+        } else {
             std::printf("no TIDRANEWS_WIN_LOOPBACK_PROGRAM and TIDRANEWS_WIN_BACKEND_LOG: the backend tests "
                         "are left out\n");
+        }
     }
     std::string only;
     if (argc > 3)
