@@ -200,5 +200,7 @@ QStringList interfaceFontFamilies(const QString &systemFamily, const QStringList
 
 QStringList bundledFontFamilies()
 {
+    // The list is written by a registration in the background.
+    waitForBundledFonts();
     return registeredFamilies();
 }
