@@ -29,6 +29,8 @@ private slots:
     void compactBelow700_data();
     void compactBelow700();
     void backdropLayersPictureFadeAndCircle();
+    void firstFrameIsTheBackdropAlone_data();
+    void firstFrameIsTheBackdropAlone();
 };
 
 void TestSplashScreen::defaultTiming()
@@ -212,6 +214,52 @@ void TestSplashScreen::backdropLayersPictureFadeAndCircle()
         const QColor plain = gradientAt(30, h);
         QVERIFY2(frame.pixelColor(inside).red() < plain.red() - 10, "no tinted circle in the upper end corner");
         QVERIFY2(distance(frame.pixelColor(outside), plain) <= 2, "the circle reaches past its edge");
+    }
+}
+
+void TestSplashScreen::firstFrameIsTheBackdropAlone_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1440x940") << QSize(1440, 940);
+    QTest::newRow("390x844") << QSize(390, 844);
+    QTest::newRow("odd height") << QSize(801, 601);
+}
+
+// The frame painted before the picture is decoded: the gradient in full rows, no text (the block starts
+// fully transparent), and above the picture's band exactly the rows of the backdrop that replaces it, so
+// nothing jumps when the picture arrives.
+void TestSplashScreen::firstFrameIsTheBackdropAlone()
+{
+    QFETCH(QSize, size);
+    ImageLoader::Options options;
+    options.diskCacheDirectory = QStringLiteral("-");
+    ImageLoader loader(options);
+    SplashScreen splash([]() {}, nullptr, SplashTiming{50ms, 50ms, 10s});
+    splash.resize(size);
+    const QImage first = splash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!splash.backdropHasPicture());
+    const int w = size.width();
+    const int h = size.height();
+    const int clearOfCircle = std::min(w, w + 80 - 330) - 1; // columns left of the circle's box
+    QVERIFY(clearOfCircle > 0);
+    for (int y = 0; y < h; ++y) {
+        const QRgb edge = first.pixel(0, y);
+        for (int x = 1; x < (y < 230 ? clearOfCircle : w); ++x) {
+            if (first.pixel(x, y) != edge)
+                QFAIL(qPrintable(QStringLiteral("row %1 is not one colour (column %2)").arg(y).arg(x)));
+        }
+    }
+    QCOMPARE(first.pixel(0, 0), qRgb(0xDD, 0xE9, 0xFF));
+    QCOMPARE(first.pixel(0, h - 1), qRgb(0xF8, 0xFB, 0xFF));
+
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QTRY_VERIFY_WITH_TIMEOUT(splash.backdropHasPicture(), 5000);
+    const QImage composed = splash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int bandTop = int(std::lround(h * 0.45));
+    for (int y = 0; y < bandTop; ++y) {
+        if (composed.pixel(0, y) != first.pixel(0, y))
+            QFAIL(qPrintable(QStringLiteral("row %1 changes when the picture arrives").arg(y)));
     }
 }
 

@@ -248,7 +248,8 @@ void paintCircle(QPainter *painter, qreal windowWidth)
 }
 
 // The backdrop's gradient as the composed backdrop has it, one colour per device row, straight into the
-// window: plain fills of one colour, where a gradient brush would be worked out pixel by pixel.
+// window: plain fills of one colour, where a gradient brush would be worked out pixel by pixel. The two
+// colours are close, so a few dozen bands of equal rows make the whole gradient.
 void paintGradientRows(QPainter *painter, const QRectF &rect, qreal dpr)
 {
     const int rows = int(std::ceil(rect.height() * dpr));
@@ -256,11 +257,19 @@ void paintGradientRows(QPainter *painter, const QRectF &rect, qreal dpr)
         return;
     const QColor top = QColor::fromRgba(kBackdropTop);
     const QColor bottom = QColor::fromRgba(kBackdropBottom);
+    const auto rowColour = [&](int y) { return gradientRow(top, bottom, rows > 1 ? qreal(y) / (rows - 1) : 0); };
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    for (int y = 0; y < rows; ++y) {
-        const QRgb rgb = gradientRow(top, bottom, rows > 1 ? qreal(y) / (rows - 1) : 0);
-        painter->fillRect(QRectF(rect.left(), rect.top() + y / dpr, rect.width(), 1 / dpr), QColor(rgb));
+    int start = 0;
+    QRgb colour = rowColour(0);
+    for (int y = 1; y <= rows; ++y) {
+        const QRgb next = y < rows ? rowColour(y) : ~colour;
+        if (next == colour)
+            continue;
+        painter->fillRect(QRectF(rect.left(), rect.top() + start / dpr, rect.width(), (y - start) / dpr),
+                          QColor(colour));
+        start = y;
+        colour = next;
     }
     painter->restore();
 }
