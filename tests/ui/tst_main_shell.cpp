@@ -192,6 +192,7 @@ private slots:
     void keptScreensLeaveTheVoiceAloneAndTheFullPlayerFollowsTheStory();
     void keptScreenIsMadeAfreshAfterTheContentReloads();
     void modeChangesKeepTheFocusInsideAndTheSheetOpen();
+    void theVoiceReadsOnAcrossWidthModes();
 
 private:
     // Section 1 with the tabs A, B, C open and B active.
@@ -1123,6 +1124,38 @@ void TestMainShell::modeChangesKeepTheFocusInsideAndTheSheetOpen()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window, Qt::Key_K,
                     Qt::ControlModifier);
     QCOMPARE(m_state->section(), 2);
+}
+
+// A window dragged across the width limits makes the article's page again; the story read aloud is the same,
+// so its voice goes on. Closing the story afterwards still stops it.
+void TestMainShell::theVoiceReadsOnAcrossWidthModes()
+{
+    m_h->backend.route("POST", "/api/v1/tts/synthesize",
+                       FakeReply::envelope(0, QJsonObject{{"audio", QString::fromLatin1(QByteArray("mp3").toBase64())},
+                                                          {"mimeType", "audio/mpeg"},
+                                                          {"cached", false}}));
+    ShellWindow w(*m_state, QSize(1300, 900));
+    QVERIFY(w.showActive());
+    m_state->openArticle(demo(*m_state, kA));
+    w.settle();
+    QTRY_COMPARE(voiceArticle(*m_state), kA);
+    m_state->detach(m_state->readAloud().play());
+    QTRY_VERIFY(!m_h->platform.audioPlayers.empty());
+    m_h->platform.audioPlayers.back()->emitStarted();
+    QTRY_VERIFY(m_state->readAloud().isPlaying());
+
+    for (const int width : {900, 500, 1300, 600, 1000, 1300}) {
+        w.window.resize(width, 900);
+        w.settle();
+        QCOMPARE(w.shell->mode(), widthModeFor(width));
+        QVERIFY(qobject_cast<ArticleScreen *>(w.shell->content()));
+        QVERIFY2(m_state->readAloud().isPlaying(), qPrintable(QStringLiteral("the voice stopped at %1").arg(width)));
+        QCOMPARE(voiceArticle(*m_state), kA);
+    }
+
+    m_state->closeTab(kA);
+    w.settle();
+    QVERIFY(!m_state->readAloud().isPlaying());
 }
 
 QTEST_MAIN(TestMainShell)

@@ -376,12 +376,20 @@ std::optional<int> positionInOrder(const NewsArticle &article, const QList<NewsA
     return std::nullopt;
 }
 
+// Every article screen alive, parked or not: a screen closing while another one shows the same story (the
+// shell makes the page again when the window crosses a width limit) leaves that story's voice playing.
+QList<const ArticleScreen *> &liveScreens() {
+    static QList<const ArticleScreen *> screens;
+    return screens;
+}
+
 } // namespace
 
 ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool embedded,
                              std::function<void()> onBack, QWidget *parent)
     : QWidget(parent), m_state(state), m_article(article), m_embedded(embedded), m_onBack(std::move(onBack)) {
     setObjectName(QStringLiteral("articleScreen"));
+    liveScreens().append(this);
     m_readAloud = &m_state.readAloud();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -498,9 +506,14 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
 ArticleScreen::~ArticleScreen() {
     if (!m_comments->parent())
         delete m_comments;
+    liveScreens().removeOne(this);
     // Closing the page, switching tab or going home stops the voice; nothing resumes it by itself. A screen
-    // put aside paused when it went out of sight: what plays now belongs to another one.
-    if (m_readAloud && !m_parked)
+    // put aside paused when it went out of sight: what plays now belongs to another one. So does the voice
+    // of a story that another screen, made in this one's place, goes on showing.
+    const bool storyStaysShown = std::any_of(liveScreens().cbegin(), liveScreens().cend(), [this](const ArticleScreen *other) {
+        return !other->m_parked && other->m_article.id() == m_article.id();
+    });
+    if (m_readAloud && !m_parked && !storyStaysShown)
         m_readAloud->pause();
 }
 

@@ -353,10 +353,12 @@ void MainShell::adaptFramed(WidthMode mode) {
     m_mode = mode;
     setFramedParts(mode == WidthMode::Wide);
     Framed &f = *m_framed;
+    // Retired rather than deleted: the story's new page exists by the time the old one goes, so a voice
+    // reading it goes on.
     for (const auto &kept : std::as_const(f.articleScreens)) {
         if (kept.second == f.content)
             f.content = nullptr;
-        delete kept.second;
+        retire(kept.second);
     }
     f.articleScreens.clear();
     if (f.contentKey.startsWith(QLatin1String("article:")))
