@@ -138,6 +138,9 @@ void startBundledFontRegistration()
     // font names them now; nothing lays out text before waitForBundledFonts().
     applyApplicationFont(expectedFamilies());
     backgroundRegistration() = std::thread([] { registeredFamilies() = addBundledFaces(); });
+    // A window closed before its first frame ends the application before anything waited: the font database
+    // it tears down must not be in use then.
+    qAddPostRoutine(waitForBundledFonts);
 #endif
 }
 
