@@ -1,7 +1,8 @@
 // What a keyboard and a screen reader meet in the shell: at home, on an article and on the settings
 // screen, every interactive element that assistive tools see has a role and a name, every element the
 // Tab key stops at is one of them, and Tab and Shift+Tab walk through the whole window and back without
-// getting stuck.
+// getting stuck; on an article and on the settings screen, Tab goes through the controls in the order the
+// screen shows them.
 
 #include "core/state/app_state.h"
 #include "core/widgets/fonts.h"
@@ -9,9 +10,12 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/pickers.h"
+#include "core/widgets/soft_icon_button.h"
 #include "core/widgets/tappable_widget.h"
 #include "core/widgets/story_feed_view.h"
 #include "core/widgets/theme_controller.h"
+#include "features/account/profile_screen.h"
+#include "features/article/article_screen.h"
 #include "features/shell/main_shell.h"
 #include "support/app_state_harness.h"
 
@@ -149,6 +153,9 @@ private slots:
     void tabWalksTheWholeWindowWithoutATrap_data();
     void tabWalksTheWholeWindowWithoutATrap();
     void aPaintedListIsWalkedByKeysAndSeenItemByItem();
+    void tabFollowsTheArticlesReadingOrder_data();
+    void tabFollowsTheArticlesReadingOrder();
+    void theAccountButtonIsAKeyboardControl();
 
 private:
     void addViews();
@@ -466,6 +473,138 @@ void TestAccessibility::aPaintedListIsWalkedByKeysAndSeenItemByItem()
     QVERIFY(!QAccessible::accessibleInterface(old));
     QCOMPARE(list->child(0)->text(QAccessible::Name), articles[2].textFor(m_state->language()).title);
     QCOMPARE(feed->focusStop().index, 2); // kept within the list
+}
+
+void TestAccessibility::tabFollowsTheArticlesReadingOrder_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("relanguage"); // the toolbar and the column are made anew in the new language
+    QTest::addRow("wide") << QSize(1440, 900) << false;
+    QTest::addRow("compact") << QSize(1000, 800) << false;
+    QTest::addRow("wide-after-a-language-change") << QSize(1440, 900) << true;
+}
+
+// The toolbar's buttons, the column from top to bottom and the read-aloud bar at the foot, in that order:
+// a reader who opens an article reaches its toolbar with a few Tabs, not after every control of the column.
+void TestAccessibility::tabFollowsTheArticlesReadingOrder()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, relanguage);
+    ShellWindow w(*m_state, size);
+    QVERIFY(showView(w, QStringLiteral("article")));
+    ArticleScreen *screen = nullptr;
+    for (ArticleScreen *candidate : w.window.findChildren<ArticleScreen *>()) {
+        if (candidate->isVisible())
+            screen = candidate;
+    }
+    QVERIFY(screen);
+    QVERIFY(screen->comments()); // the blocks below the body are all in place
+    QTest::qWait(20);
+    if (relanguage) {
+        const QPointer<SoftIconButton> before = screen->shareButton();
+        m_state->setLanguage(AppLanguage::german);
+        QTRY_VERIFY(!before);
+        QVERIFY(screen->isVisible());
+        QTest::qWait(20);
+    }
+
+    QList<QWidget *> toolbar;
+    for (SoftIconButton *b : {screen->backButton(), screen->printButton(), screen->pdfButton(),
+                              screen->translateButton(), screen->saveButton(), screen->shareButton()}) {
+        if (b && b->isVisible())
+            toolbar.append(b);
+    }
+    QVERIFY(toolbar.size() >= 3);
+    toolbar.first()->setFocus(Qt::TabFocusReason);
+    QWidget *column = screen->block(QStringLiteral("heading"))->parentWidget();
+    QWidget *bar = screen->readAloudBar();
+
+    struct Stop {
+        FocusAt at;
+        int region; // 0 toolbar, 1 the scrolling column, 2 the read-aloud bar
+        int y;
+        QString name;
+    };
+    QList<Stop> stops;
+    for (int i = 0; i < 400; ++i) {
+        const FocusAt at = focusNow();
+        if (!at.widget || !screen->isAncestorOf(at.widget) || (!stops.isEmpty() && at == stops.first().at))
+            break;
+        const int region = toolbar.contains(at.widget) ? 0 : bar->isAncestorOf(at.widget) ? 2 : 1;
+        const int y = column->isAncestorOf(at.widget) ? at.widget->mapTo(column, QPoint(0, 0)).y() : -1;
+        QAccessibleInterface *iface = focusedInterface(at);
+        stops.append({at, region, y, iface ? iface->text(QAccessible::Name) : QString()});
+        QTest::keyClick(at.widget, Qt::Key_Tab);
+    }
+    QStringList walk;
+    for (const Stop &stop : std::as_const(stops))
+        walk.append(QStringLiteral("%1@%2 %3").arg(stop.region).arg(stop.y).arg(stop.name));
+    const QString shown = QStringLiteral("\n  ") + walk.join(QStringLiteral("\n  "));
+
+    QVERIFY2(stops.size() > toolbar.size() + 4, qPrintable(shown));
+    for (int i = 0; i < toolbar.size(); ++i)
+        QVERIFY2(stops.at(i).at.widget == toolbar.at(i),
+                 qPrintable(QStringLiteral("the toolbar is not walked first, left to right:") + shown));
+    for (int i = 1; i < stops.size(); ++i) {
+        const Stop &a = stops.at(i - 1);
+        const Stop &b = stops.at(i);
+        QVERIFY2(a.region <= b.region, qPrintable(QStringLiteral("out of order at %1:").arg(i) + shown));
+        // A row (the two action buttons, related stories, previous and next) shares its top.
+        if (a.region == 1 && b.region == 1 && a.y >= 0 && b.y >= 0)
+            QVERIFY2(a.y <= b.y, qPrintable(QStringLiteral("the column goes back up at %1:").arg(i) + shown));
+    }
+    QVERIFY2(stops.last().region == 2, qPrintable(QStringLiteral("the read-aloud bar is not last:") + shown));
+    for (const char *block : {"translation", "actions", "comments"}) {
+        QWidget *widget = screen->block(QString::fromLatin1(block));
+        QVERIFY(widget);
+        const bool reached = std::any_of(stops.begin(), stops.end(), [widget](const Stop &stop) {
+            return stop.at.widget == widget || widget->isAncestorOf(stop.at.widget);
+        });
+        QVERIFY2(reached, qPrintable(QStringLiteral("%1 is not walked:").arg(QLatin1String(block)) + shown));
+    }
+}
+
+// The account card's button is a control of its own: a named Tab stop on the settings screen, before the
+// rows below the card, that Enter and Space press.
+void TestAccessibility::theAccountButtonIsAKeyboardControl()
+{
+    ShellWindow w(*m_state, QSize(1440, 900));
+    QVERIFY(showView(w, QStringLiteral("settings")));
+    ProfileScreen *screen = w.window.findChild<ProfileScreen *>();
+    QVERIFY(screen && screen->isVisible());
+    QWidget *scroll = screen->scrollArea();
+    scroll->setFocus(Qt::TabFocusReason);
+
+    QWidget *button = nullptr;
+    int buttonAt = -1;
+    int firstRowAt = -1;
+    for (int i = 0; i < 60 && firstRowAt < 0; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const FocusAt at = focusNow();
+        QVERIFY(at.widget && screen->isAncestorOf(at.widget));
+        QAccessibleInterface *iface = focusedInterface(at);
+        QVERIFY(iface);
+        if (iface->role() == QAccessible::Button && iface->text(QAccessible::Name) == QLatin1String("Sign in")) {
+            button = at.widget;
+            buttonAt = i;
+            auto *tappable = qobject_cast<TappableWidget *>(button);
+            QVERIFY2(tappable && tappable->showsFocus(), "the focused button shows no focus ring");
+            QVERIFY(iface->state().focusable && iface->state().focused);
+        }
+        if (qobject_cast<PaintedList *>(at.widget) && iface->text(QAccessible::Name).startsWith("Language"))
+            firstRowAt = i;
+    }
+    QVERIFY2(button, "Tab never reaches the account card's \"Sign in\"");
+    QVERIFY2(firstRowAt < 0 || buttonAt < firstRowAt, "the account button comes after the settings rows");
+    QCOMPARE(QRect(button->mapTo(screen, QPoint(0, 0)), button->size()), screen->accountButtonRect());
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, key);
+        QTRY_VERIFY(w.overlays->hasModal()); // the sign-in sheet
+        w.overlays->top()->close();
+        QTRY_VERIFY(!w.overlays->hasModal());
+    }
 }
 
 QTEST_MAIN(TestAccessibility)

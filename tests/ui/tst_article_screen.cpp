@@ -129,6 +129,7 @@ private slots:
     void headingFollowsTheWindowWidth_data();
     void headingFollowsTheWindowWidth();
     void saveNeedsAReaderAndTellsTheOutcome();
+    void theToolbarsSaveKeepsTheKeyboardFocus();
     void startLoadsKeepsAndRefreshesThenEndPauses();
     void languageChangeReloadsTheVoice();
     void playingMarksTheParagraphAndTheEndPauses();
@@ -345,6 +346,30 @@ void TestArticleScreen::saveNeedsAReaderAndTellsTheOutcome() {
     QCOMPARE(state.isBookmarked(kA), before);
     QCOMPARE(w.overlays->noticeText(), L10n(AppLanguage::english).t(before ? "savedToast" : "removedToast"));
     QTRY_COMPARE(w.screen->saveButton()->spec().filledIcon, before);
+    QVERIFY(h.drain());
+}
+
+// The save button is made anew when it fills or empties: a reader who pressed it with the keyboard stays on
+// it, with its focus ring, and Tab goes on to share.
+void TestArticleScreen::theToolbarsSaveKeepsTheKeyboardFocus() {
+    H h;
+    AppState &state = loadIn(h);
+    ScreenWindow w(state, *state.repository().byId(kA), QSize(1000, 800));
+    QVERIFY(w.exposed());
+    w.themed.frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.themed.frame));
+    const bool before = state.isBookmarked(kA);
+    const QPointer<SoftIconButton> pressed = w.screen->saveButton();
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key_Space);
+    QCOMPARE(state.isBookmarked(kA), !before);
+    QTRY_VERIFY(!pressed);
+    SoftIconButton *save = w.screen->saveButton();
+    QCOMPARE(save->spec().filledIcon, !before);
+    QCOMPARE(QApplication::focusWidget(), save);
+    QVERIFY(save->showsFocus());
+    QTest::keyClick(save, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.screen->shareButton());
     QVERIFY(h.drain());
 }
 

@@ -144,6 +144,7 @@ private slots:
     // ---- Sign-in sheet ----
     void strengthFollowsThePassword_data();
     void strengthFollowsThePassword();
+    void theSheetOpensInTheEmailField();
     void modeShowsItsInputs_data();
     void modeShowsItsInputs();
     void localChecksSendNothing_data();
@@ -219,6 +220,23 @@ void TestSignIn::strengthFollowsThePassword() {
     w.input(QStringLiteral("passwordInput"))->setText(password);
     QCOMPARE(meter->property("level").toInt(), level);
     QCOMPARE(meter->property("label").toString(), label);
+}
+
+// A reader who opens the sheet from the keyboard types the address at once and Tabs on to the password.
+void TestSignIn::theSheetOpensInTheEmailField() {
+    H h;
+    AppState &state = loadState(h, false);
+    Window w(state);
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    showSignInSheet(&w.window, state);
+    QLineEdit *email = w.input(QStringLiteral("emailInput"));
+    QVERIFY(email);
+    QTRY_COMPARE(QApplication::focusWidget(), email);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ann@example.com"));
+    QCOMPARE(email->text(), QStringLiteral("ann@example.com"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.input(QStringLiteral("passwordInput")));
 }
 
 void TestSignIn::modeShowsItsInputs_data() {

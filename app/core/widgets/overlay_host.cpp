@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -28,10 +31,28 @@ constexpr int kNoticeFadeMs = 150;
 constexpr int kNoticeMaxWidth = 560;
 constexpr int kNoticeBottom = 24;
 
+bool isTextField(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+// Where the focus goes when a panel opens: a form's first field, so that the reader can type at once, else
+// the first control.
 QWidget *firstFocusable(QWidget *root)
 {
     if (!root)
         return nullptr;
+    for (QWidget *child : root->findChildren<QWidget *>()) {
+        if (isTextField(child) && (child->focusPolicy() & Qt::TabFocus) && child->isEnabled() &&
+            child->isVisibleTo(root))
+            return child;
+    }
     if ((root->focusPolicy() & Qt::TabFocus) && root->isEnabled())
         return root;
     for (QWidget *child : root->findChildren<QWidget *>()) {

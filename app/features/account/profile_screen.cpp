@@ -443,13 +443,56 @@ private:
     TextStyle m_valueStyle;
 };
 
+// The account card's sign-in/out button: a control of its own, so the keyboard reaches it and assistive tools
+// can name and press it.
+class ProfileAccountButton : public TappableWidget {
+public:
+    explicit ProfileAccountButton(QWidget *parent) : TappableWidget(parent) {
+        setObjectName(QStringLiteral("accountButton"));
+        setNameProvider([this] { return m_text.text(); });
+        restyle();
+    }
+
+    void setText(const QString &text) {
+        m_text.setText(text);
+        update();
+    }
+    QString text() const { return m_text.text(); }
+    qreal preferredWidth() const { return display::lineWidth(m_text) + 32; }
+    void restyle() {
+        m_text.setStyle(display::styleAt(TextRole::LabelLarge, 14, QFont::Bold, 1.2, display::brandBlue()));
+        update();
+    }
+
+protected:
+    qreal focusRingRadius() const override { return height() / 2.0; }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, isPressed() ? 225 : 255));
+        const QRectF box(rect());
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        display::paintLine(&p, m_text, 16, box);
+    }
+
+private:
+    TextPainter m_text;
+};
+
 // The account card on a blue gradient: avatar, name, e-mail or the guest line, the sign-in/out button and
 // three figures.
 class ProfileAccountCard : public ThemedElement {
 public:
-    explicit ProfileAccountCard(QWidget *parent) : ThemedElement(parent) {
-        setMouseTracking(true);
+    explicit ProfileAccountCard(QWidget *parent) : ThemedElement(parent), m_button(new ProfileAccountButton(this)) {
         restyle();
+        m_button->setOnTap([this] {
+            if (m_content.onButton) {
+                // A copy: signing out refreshes the card, which replaces the action.
+                const auto onButton = m_content.onButton;
+                onButton();
+            }
+        });
     }
 
     struct Content {
@@ -465,7 +508,7 @@ public:
         m_content = std::move(content);
         m_name.setText(m_content.name);
         m_line.setText(m_content.line);
-        m_button.setText(m_content.button);
+        m_button->setText(m_content.button);
         m_figures.clear();
         m_captions.clear();
         for (const QString &f : m_content.figures)
@@ -478,15 +521,17 @@ public:
             t.setAlignment(Qt::AlignHCenter);
         for (TextPainter &t : m_captions)
             t.setAlignment(Qt::AlignHCenter);
+        placeButton();
         updateGeometry();
         update();
     }
     const Content &content() const { return m_content; }
 
     QRectF buttonRect() const {
-        const qreal w = display::lineWidth(m_button) + 32;
+        const qreal w = m_button->preferredWidth();
         return QRectF(width() - kPad - w, kPad + (kAvatar - 36) / 2, w, 36);
     }
+    QWidget *button() const { return m_button; }
     int heightForWidth(int) const override {
         return int(kPad + kAvatar + 18 + figuresHeight() + kPad);
     }
@@ -497,13 +542,19 @@ protected:
         m_name.setMaxLines(1);
         m_line.setStyle(display::styleAt(TextRole::BodyMedium, 13, QFont::Medium, 1.3, QColor(255, 255, 255, 210)));
         m_line.setMaxLines(1);
-        m_button.setStyle(display::styleAt(TextRole::LabelLarge, 14, QFont::Bold, 1.2, display::brandBlue()));
+        m_button->restyle();
         m_figureStyle = display::styleAt(TextRole::TitleLarge, 20, QFont::ExtraBold, 1.2, Qt::white);
         m_captionStyle = display::styleAt(TextRole::LabelMedium, 12, QFont::Medium, 1.3, QColor(255, 255, 255, 200));
         for (TextPainter &t : m_figures)
             t.setStyle(m_figureStyle);
         for (TextPainter &t : m_captions)
             t.setStyle(m_captionStyle);
+        placeButton();
+    }
+
+    void resizeEvent(QResizeEvent *event) override {
+        ThemedElement::resizeEvent(event);
+        placeButton();
     }
 
     void paintEvent(QPaintEvent *) override {
@@ -526,10 +577,6 @@ protected:
         m_name.paint(&p, QPointF(tx, top), tw);
         m_line.paint(&p, QPointF(tx, top + nameH + 2), tw);
 
-        p.setBrush(QColor(255, 255, 255, m_pressed ? 225 : 255));
-        p.drawRoundedRect(button, 18, 18);
-        display::paintLine(&p, m_button, button.left() + 16, button);
-
         const int n = int(m_figures.size());
         if (n == 0)
             return;
@@ -545,23 +592,6 @@ protected:
                 p.fillRect(QRectF(x, fy + 4, 1, figuresHeight() - 8), QColor(255, 255, 255, 70));
         }
     }
-    void mouseMoveEvent(QMouseEvent *event) override {
-        setCursor(buttonRect().contains(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        m_pressed = event->button() == Qt::LeftButton && buttonRect().contains(event->position());
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        const bool was = m_pressed;
-        m_pressed = false;
-        update();
-        if (was && event->button() == Qt::LeftButton && buttonRect().contains(event->position()) &&
-            m_content.onButton) {
-            const auto onButton = m_content.onButton;
-            onButton();
-        }
-    }
 
 private:
     static constexpr qreal kPad = 20;
@@ -571,16 +601,16 @@ private:
         TextPainter c(QStringLiteral("A"), m_captionStyle);
         return f.lineHeightPx() + 2 + c.lineHeightPx();
     }
+    void placeButton() { m_button->setGeometry(buttonRect().toAlignedRect()); }
 
     Content m_content;
     TextPainter m_name;
     TextPainter m_line;
-    TextPainter m_button;
+    ProfileAccountButton *m_button;
     std::vector<TextPainter> m_figures;
     std::vector<TextPainter> m_captions;
     TextStyle m_figureStyle;
     TextStyle m_captionStyle;
-    bool m_pressed = false;
 };
 
 // The keyboard shortcuts: a caption at the left, a key chip at the right. It only shows them.
@@ -1207,8 +1237,8 @@ QStringList ProfileScreen::accountFigures() const {
 }
 
 QRect ProfileScreen::accountButtonRect() const {
-    const QRect r = m_account->buttonRect().toAlignedRect();
-    return QRect(m_account->mapTo(this, r.topLeft()), r.size());
+    const QWidget *button = m_account->button();
+    return QRect(button->mapTo(this, QPoint(0, 0)), button->size());
 }
 
 // ---- Width, window and scroll position ----

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -449,6 +450,8 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
         bar->addWidget(m_breadcrumb, 1);
     }
     outer->addWidget(m_toolbar);
+    // Made before the column, so that they come before it in the focus chain.
+    buildToolbarActions();
 
     // Reading progress.
     m_progressLine = new Block(
@@ -498,8 +501,8 @@ ArticleScreen::ArticleScreen(AppState &state, const NewsArticle &article, bool e
     outer->addWidget(m_readAloudBar);
     wireReadAloudNeighbours();
 
-    buildToolbarActions();
     updateToolbarWidth();
+    keepFocusOrder();
     connect(&m_state, &AppState::changed, this, &ArticleScreen::scheduleRefresh);
 }
 
@@ -522,11 +525,7 @@ void ArticleScreen::buildToolbarActions() {
     const L10n texts(language);
     const bool bookmarked = m_state.isBookmarked(m_article.id());
     auto *bar = static_cast<QHBoxLayout *>(m_toolbar->layout());
-    delete m_print;
-    delete m_pdf;
-    delete m_translate;
-    delete m_save;
-    delete m_share;
+    const std::array<SoftIconButton *, 5> old{m_print, m_pdf, m_translate, m_save, m_share};
     m_print = new SoftIconButton({QStringLiteral("print"), 40, actionLabel(language, QStringLiteral("print")), QColor(), false},
                                  [this] { printArticle(this, m_state, m_article); }, m_toolbar);
     m_pdf = new SoftIconButton(
@@ -541,10 +540,57 @@ void ArticleScreen::buildToolbarActions() {
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_share = new SoftIconButton({QStringLiteral("share"), 40, texts.t(QStringLiteral("share")), QColor(), false},
                                  [this] { shareArticle(this, m_state, m_article); }, m_toolbar);
-    for (SoftIconButton *button : {m_print, m_pdf, m_translate, m_save, m_share})
-        bar->addWidget(button);
+    const std::array<SoftIconButton *, 5> made{m_print, m_pdf, m_translate, m_save, m_share};
+    // Shown (or kept out of sight) at once, not a turn later: a button that takes the focus must show.
+    const bool wide = windowWidthOf(this) >= kPrintFrom;
+    for (size_t i = 0; i < made.size(); ++i) {
+        bar->addWidget(made[i]);
+        made[i]->setVisible(wide || (made[i] != m_print && made[i] != m_pdf));
+        if (!old[i])
+            continue;
+        // A new button would join the focus chain at its end: it takes the old one's place instead, and the
+        // focus when the old one had it (the save button is made anew when the reader presses it).
+        QWidget::setTabOrder(old[i], made[i]);
+        if (old[i]->hasFocus() && made[i]->isVisibleTo(m_toolbar))
+            made[i]->setFocus(old[i]->showsFocus() ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+    for (SoftIconButton *button : old)
+        delete button;
     m_saveShownFilled = bookmarked;
     updateToolbarWidth();
+}
+
+void ArticleScreen::keepFocusOrder() {
+    if (!m_scroll || !m_readAloudBar)
+        return;
+    // Widgets join the window's focus chain in the order they are made, and the blocks below the body are
+    // made after the first frame, behind the read-aloud bar: Tab is to follow the screen from the toolbar
+    // down the column to the bar at the foot.
+    QList<QWidget *> chain;
+    QWidget *window = this->window();
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && isAncestorOf(w))
+            chain.append(w);
+    }
+    QList<QWidget *> order;
+    const auto take = [&](QWidget *within) {
+        if (!within)
+            return;
+        for (QWidget *w : std::as_const(chain)) {
+            if ((w == within || within->isAncestorOf(w)) && !order.contains(w))
+                order.append(w);
+        }
+    };
+    take(m_back);
+    for (QWidget *button : {m_print, m_pdf, m_translate, m_save, m_share})
+        take(button);
+    if (m_scroll->focusPolicy() & Qt::TabFocus)
+        order.append(m_scroll);
+    for (int i = 0; i < m_columnLayout->count(); ++i)
+        take(m_columnLayout->itemAt(i)->widget());
+    take(m_readAloudBar);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void ArticleScreen::updateToolbarWidth() {
@@ -784,6 +830,7 @@ void ArticleScreen::buildLowerBlocks() {
         place(nav);
     }
     m_columnLayout->addStretch(1);
+    keepFocusOrder();
 }
 
 void ArticleScreen::completeColumn() const {
@@ -1015,6 +1062,8 @@ void ArticleScreen::refresh() {
     }
     m_breadcrumb->update();
     m_comments->refresh();
+    // Signing in or out makes the comment form anew.
+    keepFocusOrder();
     followLanguage();
 }
 

@@ -84,6 +84,7 @@ private:
     void buildLowerBlocks();
     void completeColumn() const;
     void buildToolbarActions();
+    void keepFocusOrder();
     void scheduleRefresh();
     void refresh();
     void onScroll();
