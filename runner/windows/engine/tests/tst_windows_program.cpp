@@ -852,9 +852,7 @@ void PasswordSignInIsKeptForTheNextStart()
         REQUIRE(!opening.isNull());
         const QImage sheet = Steady(window);
         Save(sheet, QStringLiteral("sign-in-sheet") + Suffix());
-        // The sheet gives the focus to its close button; the two tabs, then the e-mail input follow.
-        for (int i = 0; i < 3; ++i)
-            Press(VK_TAB);
+        // The sheet opens with the focus in its e-mail input: the reader types at once.
         Type(kLoopbackEmail);
         Press(VK_RETURN); // on to the password
         Type(kLoopbackPassword);
@@ -946,45 +944,71 @@ std::optional<QRect> NewBrandBlue(const QImage &before, const QImage &now)
     return box;
 }
 
+// Presses Tab (or Shift+Tab) and waits for the focus ring's new place, or nothing for a stop without a ring.
+// `before` is the picture the ring is looked for against; it becomes the settled picture after the stop.
+std::optional<QRect> NextRing(HWND window, QImage &before, bool back = false)
+{
+    if (back) {
+        std::vector<INPUT> inputs;
+        for (const auto &[vk, up] : {std::pair<WORD, bool>{VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true},
+                                     {VK_SHIFT, true}}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = vk;
+            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        }
+        ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        ::Sleep(60);
+    } else {
+        Press(VK_TAB);
+    }
+    std::optional<QRect> ring;
+    // Some stops show no ring (a text input shows its caret); a ring that comes late under load would be
+    // taken for the next stop's, so each is given long.
+    const ULONGLONG end = ::GetTickCount64() + 3000;
+    QImage now;
+    do {
+        ::Sleep(40);
+        now = Grab(window);
+        ring = NewBrandBlue(before, now);
+    } while (!ring && ::GetTickCount64() < end);
+    // A stop may scroll the page or repaint more than its ring: the next stop is told from a settled picture.
+    ::Sleep(100);
+    before = ring ? Grab(window) : now;
+    return ring;
+}
+
 // Walks the focus with Tab, as a keyboard reader finds the toolbar, until the last five stops are a row of
 // five round buttons of the toolbar's size and pitch: print, PDF, translate, save, share. The PDF button's
-// ring, or nothing.
-std::optional<QRect> FindPdfButtonByFocus(HWND window, int &stops, int &withoutRing)
+// ring, or nothing; `row` gets the five rings.
+std::optional<QRect> FindPdfButtonByFocus(HWND window, int &stops, int &withoutRing, std::vector<QRect> &row)
 {
     const int side = static_cast<int>(40 * g_dpi / 96), pitch = static_cast<int>(48 * g_dpi / 96);
     std::vector<std::optional<QRect>> rings;
     QImage before = Grab(window);
     for (stops = 1; stops <= 150; ++stops) {
-        Press(VK_TAB);
-        std::optional<QRect> ring;
-        // Some stops show no ring (a text input shows its caret); a ring that comes late under load would be
-        // taken for the next stop's, so each is given long.
-        const ULONGLONG end = ::GetTickCount64() + 3000;
-        QImage now;
-        do {
-            ::Sleep(40);
-            now = Grab(window);
-            ring = NewBrandBlue(before, now);
-        } while (!ring && ::GetTickCount64() < end);
+        const std::optional<QRect> ring = NextRing(window, before);
         withoutRing += ring ? 0 : 1;
-        // A stop may scroll the page or repaint more than its ring: the next stop is told from a settled picture.
-        ::Sleep(100);
-        before = ring ? Grab(window) : now;
         rings.push_back(ring);
         if (rings.size() < 5)
             continue;
-        bool row = true;
-        for (size_t i = rings.size() - 5; i < rings.size() && row; ++i) {
+        bool isRow = true;
+        for (size_t i = rings.size() - 5; i < rings.size() && isRow; ++i) {
             const std::optional<QRect> &r = rings[i];
-            row = r && std::abs(r->width() - side) <= 6 && std::abs(r->height() - side) <= 6;
-            if (row && i > rings.size() - 5) {
+            isRow = r && std::abs(r->width() - side) <= 6 && std::abs(r->height() - side) <= 6;
+            if (isRow && i > rings.size() - 5) {
                 const QRect &previous = *rings[i - 1];
-                row = std::abs(r->center().y() - previous.center().y()) <= 3
-                      && std::abs(r->center().x() - previous.center().x() - pitch) <= 4;
+                isRow = std::abs(r->center().y() - previous.center().y()) <= 3
+                        && std::abs(r->center().x() - previous.center().x() - pitch) <= 4;
             }
         }
-        if (row)
+        if (isRow) {
+            row.clear();
+            for (size_t i = rings.size() - 5; i < rings.size(); ++i)
+                row.push_back(*rings[i]);
             return rings[rings.size() - 4];
+        }
     }
     return std::nullopt;
 }
@@ -1144,10 +1168,27 @@ void PdfExportHoldsTheArticleTitle()
 
     int stops = 0, withoutRing = 0;
     const ULONGLONG walking = ::GetTickCount64();
-    const std::optional<QRect> pdf = FindPdfButtonByFocus(window, stops, withoutRing);
+    std::vector<QRect> row;
+    const std::optional<QRect> pdf = FindPdfButtonByFocus(window, stops, withoutRing, row);
     std::printf("  %d Tab stops to the toolbar (%d without a ring), %llu ms\n", stops, withoutRing,
                 ::GetTickCount64() - walking);
     REQUIRE(pdf.has_value());
+    // The toolbar is where the article's Tab order begins: Shift+Tab from its first button leaves the article
+    // for the shell, not for the read-aloud bar at the article's foot.
+    {
+        QImage before = Grab(window);
+        std::optional<QRect> ring;
+        for (int i = 0; i < 5; ++i)
+            ring = NextRing(window, before, true);
+        if (ring)
+            std::printf("  before the toolbar: a ring at (%d, %d), the toolbar's row at (%d..%d, %d)\n",
+                        ring->center().x(), ring->center().y(), row.front().left(), row.back().right(),
+                        row.front().center().y());
+        // The bar's play button stands under the toolbar's row, at its right end; the sidebar and the right
+        // rail lie beside it.
+        CHECK(!(ring && ring->top() > row.front().bottom() && ring->right() >= row.front().left()
+                && ring->left() <= row.back().right()));
+    }
     Click(window, pdf->center());
     const HWND dialog = WaitForTopLevel(run.ProcessId(), L"#32770", 30000);
     REQUIRE(dialog != nullptr);
