@@ -197,6 +197,8 @@ private slots:
 private:
     // Section 1 with the tabs A, B, C open and B active.
     void openThreeTabs();
+    // The speech service answers every synthesis with a few bytes of audio.
+    void routeSpeech();
 
     std::unique_ptr<H> m_h;
     AppState *m_state = nullptr;
@@ -986,12 +988,17 @@ void TestMainShell::heldKeyRepeats()
     QCOMPARE(m_state->activeArticleId(), std::nullopt);
 }
 
-void TestMainShell::keptScreensLeaveTheVoiceAloneAndTheFullPlayerFollowsTheStory()
+void TestMainShell::routeSpeech()
 {
     m_h->backend.route("POST", "/api/v1/tts/synthesize",
                        FakeReply::envelope(0, QJsonObject{{"audio", QString::fromLatin1(QByteArray("mp3").toBase64())},
                                                           {"mimeType", "audio/mpeg"},
                                                           {"cached", false}}));
+}
+
+void TestMainShell::keptScreensLeaveTheVoiceAloneAndTheFullPlayerFollowsTheStory()
+{
+    routeSpeech();
     ShellWindow w(*m_state, QSize(1300, 900));
     QVERIFY(w.showActive());
     m_state->openArticle(demo(*m_state, kA));
@@ -1130,10 +1137,7 @@ void TestMainShell::modeChangesKeepTheFocusInsideAndTheSheetOpen()
 // so its voice goes on. Closing the story afterwards still stops it.
 void TestMainShell::theVoiceReadsOnAcrossWidthModes()
 {
-    m_h->backend.route("POST", "/api/v1/tts/synthesize",
-                       FakeReply::envelope(0, QJsonObject{{"audio", QString::fromLatin1(QByteArray("mp3").toBase64())},
-                                                          {"mimeType", "audio/mpeg"},
-                                                          {"cached", false}}));
+    routeSpeech();
     ShellWindow w(*m_state, QSize(1300, 900));
     QVERIFY(w.showActive());
     m_state->openArticle(demo(*m_state, kA));

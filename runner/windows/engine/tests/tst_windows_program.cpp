@@ -107,12 +107,14 @@ private:
     ULONGLONG m_startedAt = 0;
 };
 
-HWND VisibleWindow(DWORD processId)
+// The process's visible top-level window of a class: the runner's own, or a common dialog's ("#32770").
+HWND VisibleWindow(DWORD processId, const wchar_t *windowClass = kRunnerWindowClass)
 {
     struct Search {
         DWORD processId;
+        const wchar_t *windowClass;
         HWND found;
-    } search{processId, nullptr};
+    } search{processId, windowClass, nullptr};
     ::EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto *s = reinterpret_cast<Search *>(data);
@@ -120,8 +122,7 @@ HWND VisibleWindow(DWORD processId)
             ::GetWindowThreadProcessId(window, &owner);
             wchar_t className[128];
             ::GetClassNameW(window, className, 128);
-            if (owner == s->processId && ::IsWindowVisible(window)
-                && wcscmp(className, kRunnerWindowClass) == 0) {
+            if (owner == s->processId && ::IsWindowVisible(window) && wcscmp(className, s->windowClass) == 0) {
                 s->found = window;
                 return FALSE;
             }
@@ -1013,33 +1014,12 @@ std::optional<QRect> FindPdfButtonByFocus(HWND window, int &stops, int &withoutR
     return std::nullopt;
 }
 
-// The process's visible window of a class (the common dialogs' "#32770").
 HWND WaitForTopLevel(DWORD processId, const wchar_t *windowClass, DWORD timeoutMs)
 {
-    struct Search {
-        DWORD processId;
-        const wchar_t *windowClass;
-        HWND found;
-    };
     const ULONGLONG end = ::GetTickCount64() + timeoutMs;
     do {
-        Search search{processId, windowClass, nullptr};
-        ::EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto *s = reinterpret_cast<Search *>(data);
-                DWORD owner = 0;
-                ::GetWindowThreadProcessId(window, &owner);
-                wchar_t className[128];
-                ::GetClassNameW(window, className, 128);
-                if (owner == s->processId && ::IsWindowVisible(window) && wcscmp(className, s->windowClass) == 0) {
-                    s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
-            return search.found;
+        if (HWND found = VisibleWindow(processId, windowClass))
+            return found;
         ::Sleep(100);
     } while (::GetTickCount64() < end);
     return nullptr;
