@@ -8,9 +8,9 @@
 // painted list grows with the page, the baseline's with the whole list.
 
 #include "bench_table.h"
+#include "widget_bench.h"
+
 #include "core/widgets/feed_loading_indicator.h"
-#include "core/widgets/fonts.h"
-#include "core/widgets/image_loader.h"
 #include "core/widgets/story_feed_view.h"
 #include "core/widgets/story_row.h"
 
@@ -288,13 +288,7 @@ BENCHMARK(BM_PaintedRows_FirstPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    ImageLoader loader(options);
+    probe::WidgetBenchProcess process(argc, argv);
     feed();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

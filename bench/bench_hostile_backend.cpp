@@ -8,9 +8,9 @@
 // the case runs (what the reader feels as a frozen window); `wallMs` the time until everything it started has
 // ended. Each case runs once per process state: the figures are not averages.
 
+#include "widget_bench.h"
+
 #include "core/state/app_state.h"
-#include "core/widgets/fonts.h"
-#include "core/widgets/image_loader.h"
 #include "features/article/article_body.h"
 #include "features/article/article_screen.h"
 #include "support/app_state_harness.h"
@@ -224,14 +224,7 @@ BENCHMARK(BM_OpenHugeArticle)->Arg(4)->Arg(12)->Iterations(1)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-    QApplication app(argc, argv);
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    ImageLoader loader(options);
+    probe::WidgetBenchProcess process(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -7,9 +7,9 @@
 // for a switch is one 16 ms frame.
 
 #include "bench_table.h"
+#include "widget_bench.h"
+
 #include "core/state/app_state.h"
-#include "core/widgets/fonts.h"
-#include "core/widgets/image_loader.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/theme_controller.h"
@@ -338,14 +338,7 @@ BENCHMARK(BM_ResizeWithinWide)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-    QApplication app(argc, argv);
-    registerBundledFonts();
-    ImageLoader::Options options;
-    options.diskCacheDirectory = QStringLiteral("-");
-    ImageLoader loader(options);
+    probe::WidgetBenchProcess process(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
